@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ShownPreset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The plug-in's processor: parameters, DSP, meters, saved state and the record of the shown preset.
+
+    Threads: construction, destruction, the state functions and everything the editor calls run on the
+    message thread (or whatever thread a host saves and restores state on); prepareToPlay and processBlock
+    run on the audio thread, which shares only the raw parameter atomics and the meters with the others. */
+class PrumaAudioProcessor : public juce::AudioProcessor
+{
+public:
+    PrumaAudioProcessor();
+    ~PrumaAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;   // defined in app/, where engine meets editor
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** The seven parameters, floats first, in host order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** True when drive, tone, mix and output still equal the values captured when a user preset was shown
+        (exactly; NaN never matches). */
+    [[nodiscard]] bool userPresetValuesUnchanged() const;
+
+    /** Remembers drive, tone, mix and output as the values of the shown user preset. */
+    void captureUserPresetValues();
+
+    //==============================================================================
+    tarnel::presets::ShownPreset shownPreset;
+
+    /** Raised by one each time a state is accepted, after everything it restores is in place; the editor
+        compares it with its own copy. Only equality is ever tested. */
+    std::atomic<int> stateRestoreCount { 0 };
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    /** Harmonic energy over dry energy of the last block; plain atomic load. */
+    std::atomic<float> heat { 0.0f };
+
+    /** Largest linear peak since the editor last exchanged it with -1; -1 means nothing new. */
+    std::atomic<float> inputPeakHold { -1.0f };
+    std::atomic<float> outputPeakHold { -1.0f };
+
+    /** Last editor size in pixels, 0 for none. Atomic because a host may save state off the message thread. */
+    std::atomic<int> editorWidth { 0 };
+    std::atomic<int> editorHeight { 0 };
+
+    /** Serialises save and restore (re-entrant). The audio thread never takes it. */
+    juce::CriticalSection stateLock;
+
+    std::atomic<float>* driveValue = nullptr;
+    std::atomic<float>* toneValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+    std::atomic<float>* autoValue = nullptr;
+    std::atomic<float>* powerValue = nullptr;
+    std::atomic<float>* incalValue = nullptr;
+
+    /** Drive, tone, mix and output as they were when the shown user preset was loaded, saved or restored. */
+    std::array<std::atomic<float>, 4> userPresetValues {};
+
+private:
+    [[nodiscard]] std::array<float, 4> currentUserPresetValues() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PrumaAudioProcessor)
+};

@@ -1,0 +1,297 @@
+#include "PrumaAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+const char* const allIds[] = { "drive", "tone", "mix", "output", "incal", "auto", "power" };
+
+void setValue (PrumaAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float valueOf (const PrumaAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+juce::MemoryBlock save (PrumaAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (PrumaAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+// JUCE's binary XML wrapping, written by hand so a test can damage any part of it.
+juce::MemoryBlock wrap (const std::string& text, int lengthField)
+{
+    juce::MemoryBlock block;
+    const auto magic = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (0x21324356));
+    const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (lengthField));
+    block.append (&magic, 4);
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
+juce::MemoryBlock wrap (const std::string& text) { return wrap (text, static_cast<int> (text.size()) + 1); }
+
+std::string stateXml (const char* driveValue, const char* root = "PRUMA", int version = 1)
+{
+    return std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><") + root + " stateVersion=\""
+         + std::to_string (version) + "\" editorW=\"640\" editorH=\"400\" tnrlShownPreset=\"4\">"
+         + "<PARAMETERS><PARAM id=\"drive\" value=\"" + driveValue + "\"/><PARAM id=\"mix\" value=\"50\"/>"
+         + "</PARAMETERS></" + root + ">";
+}
+
+/** Everything a restore may touch, to compare before and after. */
+struct Observed
+{
+    std::vector<float> values;
+    int width, height, startingPoint, restores;
+    juce::String userPreset;
+
+    static Observed of (const PrumaAudioProcessor& p)
+    {
+        Observed o;
+        for (auto* id : allIds)
+            o.values.push_back (valueOf (p, id));
+        const auto shown = p.shownPreset.read();
+        o.width = p.editorWidth.load();
+        o.height = p.editorHeight.load();
+        o.startingPoint = shown.startingPoint;
+        o.userPreset = shown.userPreset;
+        o.restores = p.stateRestoreCount.load();
+        return o;
+    }
+
+    bool operator== (const Observed& other) const
+    {
+        return values == other.values && width == other.width && height == other.height
+            && startingPoint == other.startingPoint && userPreset == other.userPreset && restores == other.restores;
+    }
+};
+
+void changeEverything (PrumaAudioProcessor& p)
+{
+    setValue (p, "drive", 77.7f);
+    setValue (p, "tone", -3.25f);
+    setValue (p, "mix", 42.0f);
+    setValue (p, "output", 5.5f);
+    setValue (p, "incal", -7.0f);
+    setValue (p, "auto", 0.0f);
+    setValue (p, "power", 0.0f);
+}
+
+//==============================================================================
+TEST (PluginState, RoundTripRestoresValuesSizeAndStartingPoint)
+{
+    PrumaAudioProcessor source;
+    changeEverything (source);
+    source.editorWidth = 812;
+    source.editorHeight = 530;
+    source.shownPreset.set (7, {});
+    const auto blob = save (source);
+
+    PrumaAudioProcessor target;
+    restore (target, blob);
+
+    for (auto* id : allIds)
+        EXPECT_FLOAT_EQ (valueOf (target, id), valueOf (source, id)) << id;
+    EXPECT_EQ (target.editorWidth.load(), 812);
+    EXPECT_EQ (target.editorHeight.load(), 530);
+    EXPECT_EQ (target.shownPreset.read().startingPoint, 7);
+    EXPECT_TRUE (target.shownPreset.read().userPreset.isEmpty());
+    EXPECT_EQ (target.stateRestoreCount.load(), 1);
+
+    // And back again: restoring over changed values brings the saved ones.
+    changeEverything (source);
+    setValue (source, "drive", 1.0f);
+    restore (source, save (target));
+    EXPECT_FLOAT_EQ (valueOf (source, "drive"), 77.7f);
+}
+
+TEST (PluginState, UnchangedUserPresetIsSavedAndStaysUnchanged)
+{
+    PrumaAudioProcessor source;
+    setValue (source, "drive", 64.0f);
+    source.shownPreset.setUserPreset ("Warm Keys");
+    source.captureUserPresetValues();
+
+    PrumaAudioProcessor target;
+    restore (target, save (source));
+    EXPECT_EQ (target.shownPreset.read().userPreset, "Warm Keys");
+    EXPECT_TRUE (target.userPresetValuesUnchanged());
+}
+
+TEST (PluginState, NudgedUserPresetIsNotSaved)
+{
+    PrumaAudioProcessor source;
+    source.shownPreset.setUserPreset ("Warm Keys");
+    source.captureUserPresetValues();
+    setValue (source, "drive", 20.1f);
+    EXPECT_FALSE (source.userPresetValuesUnchanged());
+
+    const auto blob = save (source);
+    EXPECT_FALSE (juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8).contains ("tnrlShownUserPreset"));
+
+    PrumaAudioProcessor target;
+    target.shownPreset.setUserPreset ("Stale");
+    restore (target, blob);
+    EXPECT_TRUE (target.shownPreset.read().userPreset.isEmpty());
+}
+
+TEST (PluginState, EditorSizeNeedsBothDimensions)
+{
+    PrumaAudioProcessor source;
+    source.editorWidth = 800;
+    source.editorHeight = 0;
+    const auto blob = save (source);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8);
+    EXPECT_FALSE (text.contains ("editorW"));
+    EXPECT_FALSE (text.contains ("editorH"));
+
+    PrumaAudioProcessor target;
+    target.editorWidth = 300;
+    target.editorHeight = 200;
+    restore (target, blob);
+    EXPECT_EQ (target.editorWidth.load(), 0);
+    EXPECT_EQ (target.editorHeight.load(), 0);
+}
+
+struct RestoredFieldCase
+{
+    const char* name;
+    const char* attributes;
+    int startingPoint, width, height;
+    friend void PrintTo (const RestoredFieldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RestoredFields : public ::testing::TestWithParam<RestoredFieldCase> {};
+
+TEST_P (RestoredFields, OutOfRangeFieldsBecomeNone)
+{
+    const auto& c = GetParam();
+    PrumaAudioProcessor p;
+    p.shownPreset.set (3, {});
+    restore (p, wrap (std::string ("<PRUMA stateVersion=\"1\" ") + c.attributes + "/>"));
+    EXPECT_EQ (p.shownPreset.read().startingPoint, c.startingPoint);
+    EXPECT_EQ (p.editorWidth.load(), c.width);
+    EXPECT_EQ (p.editorHeight.load(), c.height);
+    EXPECT_EQ (p.stateRestoreCount.load(), 1);   // accepted without a PARAMETERS child
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, RestoredFields, ::testing::Values (
+    RestoredFieldCase { "last_index",       "tnrlShownPreset=\"11\" editorW=\"900\" editorH=\"600\"", 11, 900, 600 },
+    RestoredFieldCase { "negative_index",   "tnrlShownPreset=\"-5\"",                                 -1,   0,   0 },
+    RestoredFieldCase { "index_past_table", "tnrlShownPreset=\"12\"",                                 -1,   0,   0 },
+    RestoredFieldCase { "absent_index",     "",                                                        -1,   0,   0 },
+    RestoredFieldCase { "negative_size",    "editorW=\"-20\" editorH=\"-1\"",                         -1,   0,   0 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
+
+struct MalformedCase
+{
+    const char* name;
+    std::function<juce::MemoryBlock()> make;
+    friend void PrintTo (const MalformedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MalformedState : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P (MalformedState, ChangesNothingNotEvenTheCounter)
+{
+    PrumaAudioProcessor p;
+    changeEverything (p);
+    p.editorWidth = 700;
+    p.editorHeight = 450;
+    p.shownPreset.set (2, "Mine");
+    p.captureUserPresetValues();
+    restore (p, save (p));   // counter at 1
+    const auto before = Observed::of (p);
+
+    const auto blob = GetParam().make();
+    restore (p, blob);
+    EXPECT_TRUE (Observed::of (p) == before);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, MalformedState, ::testing::Values (
+    MalformedCase { "empty",            [] { return juce::MemoryBlock(); } },
+    MalformedCase { "shorter_than_header", [] { auto b = wrap (stateXml ("50")); b.setSize (8); return b; } },
+    MalformedCase { "wrong_header",     [] { auto b = wrap (stateXml ("50")); static_cast<char*> (b.getData())[0] ^= 0x55; return b; } },
+    MalformedCase { "length_zero",      [] { return wrap (stateXml ("50"), 0); } },
+    MalformedCase { "length_cut_short", [] { return wrap (stateXml ("50"), 40); } },
+    MalformedCase { "bad_xml",          [] { return wrap ("<PRUMA stateVersion=\"1\"><PARAMETERS>"); } },
+    MalformedCase { "not_xml",          [] { return wrap ("drive=50"); } },
+    MalformedCase { "wrong_root",       [] { return wrap (stateXml ("50", "OTHER")); } },
+    MalformedCase { "version_2",        [] { return wrap (stateXml ("50", "PRUMA", 2)); } },
+    MalformedCase { "version_missing",  [] { return wrap ("<PRUMA editorW=\"10\" editorH=\"10\"/>"); } },
+    MalformedCase { "nan_value",        [] { return wrap (stateXml ("nan")); } },
+    MalformedCase { "infinite_value",   [] { return wrap (stateXml ("inf")); } },
+    MalformedCase { "minus_infinity",   [] { return wrap (stateXml ("-inf")); } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
+
+TEST (PluginState, ValidHandWrittenStateIsAccepted)
+{
+    // The same text the malformed table damages, undamaged: proves the table tests the damage.
+    PrumaAudioProcessor p;
+    restore (p, wrap (stateXml ("50")));
+    EXPECT_EQ (p.stateRestoreCount.load(), 1);
+    EXPECT_FLOAT_EQ (valueOf (p, "drive"), 50.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "mix"), 50.0f);
+    EXPECT_EQ (p.shownPreset.read().startingPoint, 4);
+    EXPECT_EQ (p.editorWidth.load(), 640);
+}
+
+TEST (ShownPreset, NameOperationsLeaveTheStartingPointAlone)
+{
+    tarnel::presets::ShownPreset shown;
+    EXPECT_EQ (shown.read().startingPoint, -1);
+    EXPECT_TRUE (shown.read().userPreset.isEmpty());
+
+    shown.set (5, {});
+    shown.setUserPreset (juce::String::fromUTF8 ("Br\xc3\xbc" "cke"));
+    EXPECT_EQ (shown.read().startingPoint, 5);
+    EXPECT_EQ (shown.read().userPreset, juce::String::fromUTF8 ("Br\xc3\xbc" "cke"));
+
+    shown.clearUserPreset();
+    EXPECT_EQ (shown.read().startingPoint, 5);
+    EXPECT_TRUE (shown.read().userPreset.isEmpty());
+}
+
+TEST (PluginState, RestoreCountRisesOnlyAfterTheSnapshotIsTaken)
+{
+    // A reader that sees the new count must also see the snapshot of the restored values.
+    PrumaAudioProcessor source;
+    setValue (source, "drive", 91.0f);
+    source.shownPreset.setUserPreset ("Loud");
+    source.captureUserPresetValues();
+    const auto blob = save (source);
+
+    PrumaAudioProcessor target;
+    std::atomic<bool> done { false }, sawStale { false };
+    std::thread reader ([&] {
+        while (! done)
+            if (target.stateRestoreCount.load() == 1 && target.userPresetValues[0].load() != 91.0f)
+                sawStale = true;
+    });
+    restore (target, blob);
+    done = true;
+    reader.join();
+    EXPECT_FALSE (sawStale.load());
+    EXPECT_TRUE (target.userPresetValuesUnchanged());
+}
+} // namespace
