@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: a Release build, then the same tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run on a virtual display.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${PRUMA_JOBS:-$(nproc)}"
+
+"$root/scripts/install-deps.sh"
+
+run_suite() {
+    local build="$1"; shift
+    cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+    cmake --build "$build" -j "$jobs"
+    if [ -n "${DISPLAY:-}" ]; then
+        ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    else
+        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    fi
+}
+
+echo "== Release build and tests"
+run_suite "$root/build" -DCMAKE_BUILD_TYPE=Release -DPRUMA_BUILD_BENCH=ON
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=ON
