@@ -1,0 +1,124 @@
+#include "UikitTestSupport.h"
+#include "uikit/GestureCoalescer.h"
+
+#include <gtest/gtest.h>
+
+using plexa4::test::GestureCounter;
+using plexa4::test::pump;
+using plexa4::ui::GestureCoalescer;
+using plexa4::ui::SliderFeel;
+
+namespace
+{
+SliderFeel toneFeel()
+{
+    SliderFeel feel;
+    feel.stepMode = 1;
+    feel.step = 0.5;
+    feel.fineStep = 0.1;
+    return feel;
+}
+
+struct CoalescerTest : ::testing::Test
+{
+    plexa4::test::TestProcessor processor;
+    juce::RangedAudioParameter& tone = *processor.parameters.getParameter ("tone");
+    GestureCounter counter { tone };
+
+    float plainTone() const { return tone.convertFrom0to1 (tone.getValue()); }
+};
+} // namespace
+
+TEST_F (CoalescerTest, BurstOfNudgesIsOneGestureEndingAfterIdle)
+{
+    GestureCoalescer coalescer;
+    coalescer.setParameter (&tone);
+    for (int i = 0; i < 5; ++i)
+    {
+        coalescer.nudge (1, toneFeel(), false);
+        pump (50);
+    }
+    const double lastNudge = juce::Time::getMillisecondCounterHiRes() - 50.0;
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 0);
+    EXPECT_EQ (counter.changes, 5);
+    EXPECT_NEAR (plainTone(), 2.5f, 1e-4f);
+
+    for (int waited = 0; counter.ends == 0 && waited < 2000; waited += 5)
+        pump (5);
+    EXPECT_EQ (counter.ends, 1);
+    const double endedAfter = counter.lastEndMs - lastNudge;
+    EXPECT_GE (endedAfter, 395.0);
+    EXPECT_LE (endedAfter, 520.0); // 460 plus scheduling slack on a loaded machine
+
+    coalescer.nudge (-1, toneFeel(), true);
+    EXPECT_EQ (counter.begins, 2) << "a new burst opens a new gesture";
+    EXPECT_NEAR (plainTone(), 2.4f, 1e-4f);
+    coalescer.flush();
+    EXPECT_EQ (counter.ends, 2);
+    EXPECT_EQ (counter.nestedBegins + counter.unmatchedEnds, 0);
+}
+
+TEST_F (CoalescerTest, DestructionAndParameterChangeEndTheOpenGestureOnce)
+{
+    auto& mix = *processor.parameters.getParameter ("mix");
+    GestureCounter mixCounter (mix);
+    {
+        GestureCoalescer coalescer;
+        coalescer.setParameter (&tone);
+        coalescer.nudge (2, toneFeel(), false);
+        coalescer.setParameter (&mix);
+        EXPECT_EQ (counter.ends, 1);
+        coalescer.nudge (1, toneFeel(), false);
+        EXPECT_EQ (mixCounter.begins, 1);
+    }
+    EXPECT_EQ (mixCounter.ends, 1);
+    pump (500);
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 1);
+    EXPECT_EQ (mixCounter.ends, 1) << "the timer must not end it again";
+}
+
+TEST_F (CoalescerTest, OwnerDestroyedByTheHostInsideBeginStillEndsOnce)
+{
+    auto coalescer = std::make_unique<GestureCoalescer>();
+    coalescer->setParameter (&tone);
+
+    struct Destroyer : juce::AudioProcessorParameter::Listener
+    {
+        std::unique_ptr<GestureCoalescer>* owner = nullptr;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override
+        {
+            if (starting)
+                owner->reset();
+        }
+    } destroyer;
+    destroyer.owner = &coalescer;
+    tone.addListener (&destroyer);
+
+    coalescer->nudge (1, toneFeel(), false);
+    tone.removeListener (&destroyer);
+
+    EXPECT_EQ (coalescer, nullptr);
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 1);
+    EXPECT_EQ (counter.unmatchedEnds, 0);
+    pump (100);
+    EXPECT_EQ (counter.ends, 1);
+}
+
+TEST_F (CoalescerTest, HugeStepCountsStopAtTheRangeEnd)
+{
+    GestureCoalescer coalescer;
+    coalescer.setParameter (&tone);
+    coalescer.nudge (std::numeric_limits<int>::max(), toneFeel(), true);
+    EXPECT_FLOAT_EQ (plainTone(), 12.0f);
+
+    SliderFeel linear; // mode 0 on the normalised scale, 20 steps over the range
+    coalescer.nudge (std::numeric_limits<int>::min(), linear, false);
+    EXPECT_FLOAT_EQ (plainTone(), -12.0f);
+    coalescer.nudge (1, linear, false);
+    EXPECT_NEAR (plainTone(), -10.8f, 1e-4f);
+    EXPECT_EQ (counter.begins, 1);
+}

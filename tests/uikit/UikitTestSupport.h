@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace juce
+{
+// JUCE's own message-loop step (juce_events); its runDispatchLoopUntil needs modal loops, which the build turns off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace plexa4::test
+{
+/** A processor with one real parameter tree: "tone" (-12..12, default 0) and "mix" (0..100, default 50). */
+class TestProcessor : public juce::AudioProcessor
+{
+public:
+    TestProcessor()
+        : parameters (*this, nullptr, "PARAMETERS",
+                      { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("tone", 1), "Tone",
+                                                                     juce::NormalisableRange<float> (-12.0f, 12.0f), 0.0f),
+                        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("mix", 1), "Mix",
+                                                                     juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f) })
+    {
+    }
+
+    const juce::String getName() const override { return "Test"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters;
+};
+
+/** Counts gesture begins and ends and value changes of one parameter, and checks that they pair up. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCounter() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override
+    {
+        ++changes;
+        if (! open)
+            ++changesOutsideGesture;
+    }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        if (starting)
+        {
+            ++begins;
+            if (open)
+                ++nestedBegins;
+            open = true;
+            lastBeginMs = juce::Time::getMillisecondCounterHiRes();
+        }
+        else
+        {
+            ++ends;
+            if (! open)
+                ++unmatchedEnds;
+            open = false;
+            lastEndMs = juce::Time::getMillisecondCounterHiRes();
+        }
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0, changes = 0, changesOutsideGesture = 0, nestedBegins = 0, unmatchedEnds = 0;
+    bool open = false;
+    double lastBeginMs = 0, lastEndMs = 0;
+};
+
+/** Runs the message loop for `ms` milliseconds, so timers fire as they would for a user. */
+inline void pump (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+} // namespace plexa4::test
