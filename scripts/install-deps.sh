@@ -7,6 +7,7 @@ packages=(
     cmake g++ pkg-config ninja-build
     juce-modules-source libjack-jackd2-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev   # libFuzzer for the preset reader
     # running without a display or sound card, and the tests that load the real builds
     xvfb xauth jackd2 jalv imagemagick
 )
