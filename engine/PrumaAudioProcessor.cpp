@@ -33,6 +33,15 @@ bool hasOnlyFiniteParameterValues (const juce::ValueTree& parameterState)
     return true;
 }
 
+// Compare-exchange maximum: never lowers a hold, so a peak between two editor frames is never lost.
+void raisePeakHold (std::atomic<float>& hold, float value) noexcept
+{
+    auto current = hold.load();
+    while (value > current && ! hold.compare_exchange_weak (current, value))
+    {
+    }
+}
+
 int restoredEditorDimension (const juce::ValueTree& tree, const juce::Identifier& id)
 {
     return juce::jmax (0, static_cast<int> (tree.getProperty (id, 0)));
@@ -82,9 +91,30 @@ juce::AudioProcessorValueTreeState::ParameterLayout PrumaAudioProcessor::createP
 //==============================================================================
 const juce::String PrumaAudioProcessor::getName() const { return "Pruma Saturator"; }
 
-void PrumaAudioProcessor::prepareToPlay (double, int) {}
+void PrumaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Targets first, so that the smoothers start on them instead of ramping up from silence.
+    engine.setParameters (currentEngineParameters());
+    engine.prepare (sampleRate, samplesPerBlock);
+
+    if (getLatencySamples() != engine.getDryDelay())
+        setLatencySamples (engine.getDryDelay());
+}
 
 void PrumaAudioProcessor::releaseResources() {}
+
+pruma::dsp::SaturatorEngine::Parameters PrumaAudioProcessor::currentEngineParameters() const noexcept
+{
+    pruma::dsp::SaturatorEngine::Parameters p;
+    p.drive = driveValue->load();
+    p.tone = toneValue->load();
+    p.mix = mixValue->load();
+    p.output = outputValue->load();
+    p.inputCal = incalValue->load();
+    p.autoGain = autoValue->load() > 0.5f;
+    p.power = powerValue->load() > 0.5f;
+    return p;
+}
 
 void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -98,6 +128,13 @@ void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     for (auto channel = juce::jmax (numInputs, 2); channel < numOutputs; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    engine.setParameters (currentEngineParameters());
+    engine.process (buffer);
+
+    raisePeakHold (inputPeakHold, engine.getInputPeak());
+    heat.store (engine.getHeat());
+    raisePeakHold (outputPeakHold, buffer.getMagnitude (0, buffer.getNumSamples()));
 }
 
 double PrumaAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SaturatorEngine.h"
 #include "ShownPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,9 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    /** The signal path; touched only by prepareToPlay and processBlock. */
+    pruma::dsp::SaturatorEngine engine;
+
     /** Harmonic energy over dry energy of the last block; plain atomic load. */
     std::atomic<float> heat { 0.0f };
 
@@ -85,6 +89,7 @@ public:
 
 private:
     [[nodiscard]] std::array<float, 4> currentUserPresetValues() const;
+    [[nodiscard]] pruma::dsp::SaturatorEngine::Parameters currentEngineParameters() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PrumaAudioProcessor)
 };
