@@ -30,6 +30,9 @@ target_compile_definitions(pruma_juce
         # Assertions stay live in Release and go to juce::Logger, where the test runner turns them into failures.
         JUCE_LOG_ASSERTIONS=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
+        # The audio thread runs with flush-to-zero on; snapping filter states at block ends would make the
+        # output depend on where a host splits its blocks.
+        JUCE_DSP_ENABLE_SNAP_TO_ZERO=0
     INTERFACE
         $<TARGET_PROPERTY:pruma_juce,COMPILE_DEFINITIONS>)
 target_include_directories(pruma_juce SYSTEM INTERFACE $<TARGET_PROPERTY:pruma_juce,INCLUDE_DIRECTORIES>)

@@ -126,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P (Tilt, ToneCases, ::testing::Values (
 TEST (EngineProcess, ChunkingIsInvisibleWithASteadyTone)
 {
     // Drive ramps and a tone setting held steady: only the tilt gains are set per chunk, so with the tone
-    // steady every split of the same audio gives the same samples, up to JUCE's oversampler, which snaps
-    // filter states below 1e-8 to zero at the end of each block it is given.
+    // steady every split of the same audio gives the same samples, bit for bit.
     auto start = neutralParameters();
     start.drive = 20.0f;
     start.tone = 3.0f;
@@ -152,8 +151,8 @@ TEST (EngineProcess, ChunkingIsInvisibleWithASteadyTone)
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < input.getNumSamples(); ++n)
         {
-            ASSERT_NEAR (oneLongBlock.getSample (c, n), maxBlocks.getSample (c, n), 1e-7) << "sample " << n;
-            ASSERT_NEAR (oneLongBlock.getSample (c, n), ragged.getSample (c, n), 1e-7) << "sample " << n;
+            ASSERT_EQ (oneLongBlock.getSample (c, n), maxBlocks.getSample (c, n)) << "sample " << n;
+            ASSERT_EQ (oneLongBlock.getSample (c, n), ragged.getSample (c, n)) << "sample " << n;
         }
 }
 

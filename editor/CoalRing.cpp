@@ -1,0 +1,27 @@
+#include "editor/CoalRing.h"
+
+#include "assets/PrumaArtGeometry.h"
+#include "editor/FrameCache.h"
+#include "editor/ImagePlacement.h"
+
+namespace pruma::ui
+{
+int CoalRing::frameForLevel (int newLevel) noexcept
+{
+    constexpr auto last = static_cast<float> (art::coalLastFrame);
+    return juce::jlimit (0, art::coalLastFrame, roundHalfAway (static_cast<float> (newLevel) / last * last));
+}
+
+void CoalRing::paint (juce::Graphics& g)
+{
+    const auto image = coalFrames().get (frameForLevel (level));
+    if (! image.isValid())
+        return;
+
+    // Drawn exactly like the hero knob, so ring and knob register when they share bounds.
+    const auto w = getWidth(), h = getHeight();
+    drawImageAt (g, image, { static_cast<float> (w / 2), static_cast<float> (h / 2) },
+                 art::knobRadiusFraction * static_cast<float> (image.getWidth()), static_cast<float> (w) / 3.0f,
+                 art::knobCentreX, art::knobCentreY);
+}
+} // namespace pruma::ui

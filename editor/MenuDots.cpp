@@ -1,0 +1,28 @@
+#include "editor/MenuDots.h"
+
+#include "editor/ButtonMarks.h"
+#include "editor/FaceColours.h"
+
+namespace pruma::ui
+{
+MenuDots::MenuDots()
+    : juce::Button ("options")
+{
+}
+
+void MenuDots::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto w = getWidth(), h = getHeight();
+    // A press shows the faint outline even while focused, so the click reads as a click.
+    if (down)
+        drawControlOutline (g, w, h, 0.25f);
+    else if (hasKeyboardFocus (false))
+        drawControlOutline (g, w, h, 0.7f);
+
+    g.setColour (colours::ink.withAlpha (! isEnabled() ? 0.3f : (highlighted ? 0.95f : 0.72f)));
+    const auto r = 0.075f * static_cast<float> (h);
+    for (int i = -1; i <= 1; ++i)
+        g.fillEllipse (static_cast<float> (w) / 2.0f + static_cast<float> (i) * 3.4f * r - r,
+                       static_cast<float> (h) / 2.0f - r, 2.0f * r, 2.0f * r);
+}
+} // namespace pruma::ui

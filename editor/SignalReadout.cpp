@@ -1,0 +1,94 @@
+#include "editor/SignalReadout.h"
+
+#include "editor/FaceColours.h"
+#include "uikit/glass/Fonts.h"
+
+#include <cmath>
+
+namespace pruma::ui
+{
+juce::String formatTenthsDb (int tenths)
+{
+    if (tenths <= -950)
+        return "--";
+    return juce::String (static_cast<double> (tenths) * 0.1, 1);
+}
+
+bool readPeakDb (std::atomic<float>& peakHold, float& levelDb) noexcept
+{
+    const auto old = peakHold.exchange (-1.0f);
+    if (! (old >= 0.0f))
+        return false;
+
+    if (old == 0.0f)
+        levelDb = SignalReadout::floorDb;
+    else if (std::isinf (old))
+        levelDb = SignalReadout::ceilingDb;
+    else
+        levelDb = std::max (20.0f * std::log10 (old), SignalReadout::floorDb);
+    return true;
+}
+
+int tenthsForLevel (float levelDb) noexcept
+{
+    if (std::isnan (levelDb))
+        levelDb = SignalReadout::floorDb;
+    const auto clamped = juce::jlimit (SignalReadout::floorDb, SignalReadout::ceilingDb, levelDb);
+    return static_cast<int> (std::lround (clamped * 10.0f));
+}
+
+bool switchIsOn (const std::atomic<float>* rawValue, bool defaultOn) noexcept
+{
+    return rawValue != nullptr ? rawValue->load() > 0.5f : defaultOn;
+}
+
+bool SignalReadout::show (int newInTenths, int newOutTenths, bool newPowerOn, bool newAutoOn)
+{
+    if (newInTenths == inTenths && newOutTenths == outTenths && newPowerOn == powerOn && newAutoOn == autoOn)
+        return false;
+    inTenths = newInTenths;
+    outTenths = newOutTenths;
+    powerOn = newPowerOn;
+    autoOn = newAutoOn;
+    repaint();
+    return true;
+}
+
+juce::String SignalReadout::getInputText() const { return "IN " + formatTenthsDb (inTenths); }
+juce::String SignalReadout::getOutputText() const { return "OUT " + formatTenthsDb (outTenths) + " dBFS"; }
+
+juce::String SignalReadout::getModeText() const
+{
+    if (! powerOn)
+        return "POWER OFF";
+    return autoOn ? "AUTO ON" : "AUTO OFF";
+}
+
+juce::Colour SignalReadout::getOutputColour() const
+{
+    return outTenths >= 0 ? colours::accent : colours::ink.withAlpha (static_cast<juce::uint8> (0xcc));
+}
+
+juce::Colour SignalReadout::getModeColour() const
+{
+    return powerOn ? colours::ink.withAlpha (static_cast<juce::uint8> (0xb2)) : colours::ink;
+}
+
+void SignalReadout::paint (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    g.setFont (plexa4::glass::makeFont (std::max (0.45f * h, 10.0f), false));
+
+    g.setColour (colours::ink.withAlpha (static_cast<juce::uint8> (0xcc)));
+    g.drawText (getInputText(), juce::Rectangle<float> (0.0f, 0.0f, std::max (0.27f * w, 0.0f), h),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (getOutputColour());
+    g.drawText (getOutputText(), juce::Rectangle<float> (0.27f * w, 0.0f, std::max (0.4f * w, 0.0f), h),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (getModeColour());
+    g.drawText (getModeText(), juce::Rectangle<float> (0.68f * w, 0.0f, std::max (0.32f * w, 0.0f), h),
+                juce::Justification::centredRight, true);
+}
+} // namespace pruma::ui

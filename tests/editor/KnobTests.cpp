@@ -1,0 +1,233 @@
+#include "WidgetTestSupport.h"
+#include "editor/CoalRing.h"
+#include "editor/FrameCache.h"
+#include "editor/ImagePlacement.h"
+#include "editor/PrumaKnob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using pruma::ui::PrumaKnob;
+
+struct FrameCase
+{
+    int kind;
+    double value; // on a 0..1 range
+    int frame;
+};
+
+void PrintTo (const FrameCase& c, std::ostream* os)
+{
+    *os << (c.kind == PrumaKnob::heroKind ? "hero" : "small") << " at " << c.value << " -> " << c.frame;
+}
+
+class KnobFrame : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P (KnobFrame, FollowsTheValueLinearly)
+{
+    PrumaKnob knob (GetParam().kind);
+    knob.setRange (0.0, 1.0);
+    knob.setSkewFactor (0.3); // skew changes the drag, never the frame
+    knob.setValue (GetParam().value, juce::dontSendNotification);
+    EXPECT_EQ (knob.getFrame(), GetParam().frame);
+}
+
+// A quarter of the hero's range is 22.5 frames: halves go away from zero (roundToInt would give 22).
+INSTANTIATE_TEST_SUITE_P (Values, KnobFrame,
+                          ::testing::Values (FrameCase { PrumaKnob::heroKind, 0.0, 0 }, FrameCase { PrumaKnob::heroKind, 1.0, 90 },
+                                             FrameCase { PrumaKnob::heroKind, 0.5, 45 }, FrameCase { PrumaKnob::heroKind, 0.25, 23 },
+                                             FrameCase { PrumaKnob::smallKind, 0.0, 0 }, FrameCase { PrumaKnob::smallKind, 1.0, 60 },
+                                             FrameCase { PrumaKnob::smallKind, 0.5, 30 }, FrameCase { PrumaKnob::smallKind, 0.25, 15 }));
+
+TEST (KnobFrame, EmptyOrBrokenRangeShowsFrameZero)
+{
+    EXPECT_EQ (PrumaKnob::frameFor (5.0, 5.0, 5.0, 90), 0);
+    EXPECT_EQ (PrumaKnob::frameFor (5.0, 1.0, 3.0, 90), 0);
+    EXPECT_EQ (PrumaKnob::frameFor (0.0, 1.0, std::nan (""), 90), 0);
+    EXPECT_EQ (PrumaKnob::frameFor (0.0, 1.0, 7.0, 60), 60);
+}
+
+TEST (PrumaKnob, IsARotaryKnobSweepingSymmetricallyAboutTheTop)
+{
+    PrumaKnob knob (PrumaKnob::heroKind);
+    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
+    const auto rotary = knob.getRotaryParameters();
+    EXPECT_NEAR (rotary.startAngleRadians, 3.9271855f, 1.0e-5f);
+    EXPECT_NEAR (rotary.endAngleRadians, 8.639185f, 1.0e-5f);
+    EXPECT_TRUE (rotary.stopAtEnd);
+}
+
+TEST (CoalRing, LevelPicksItsFrameClamped)
+{
+    for (const auto& [level, frame] : { std::pair { -3, 0 }, { 0, 0 }, { 7, 7 }, { 20, 20 }, { 25, 20 } })
+        EXPECT_EQ (pruma::ui::CoalRing::frameForLevel (level), frame) << "level " << level;
+}
+
+TEST (FrameCache, KeepsTheMostRecentFramesAndEvictsTheOldestFirst)
+{
+    auto& cache = pruma::ui::smallKnobFrames();
+    cache.clear();
+    ASSERT_EQ (cache.getSlotCount(), 16);
+    for (int f = 0; f < 16; ++f)
+        EXPECT_TRUE (cache.get (f).isValid());
+    EXPECT_TRUE (cache.get (0).isValid()); // frame 0 is fresh again; frame 1 is now the oldest
+    EXPECT_EQ (cache.getDecodeCount(), 16);
+
+    EXPECT_TRUE (cache.get (16).isValid());
+    EXPECT_EQ (cache.getSlot (1).frame, 16);
+    EXPECT_EQ (cache.getSlot (0).frame, 0);
+
+    // A frame past the strip's end is not in the table: nothing drawn, nothing evicted.
+    EXPECT_FALSE (cache.get (61).isValid());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NE (cache.getSlot (i).frame, 61);
+    cache.clear();
+}
+
+TEST (FrameCache, TiesGoToTheFirstSlot)
+{
+    pruma::ui::FrameCache cache ("coal_%03d_png", 3);
+    EXPECT_TRUE (cache.get (5).isValid());
+    EXPECT_EQ (cache.getSlot (0).frame, 5); // all empty slots tie at stamp 0: the first one is taken
+    EXPECT_TRUE (cache.get (6).isValid());
+    EXPECT_EQ (cache.getSlot (1).frame, 6);
+}
+
+TEST (FrameCache, OneDecodeServesEverySizeAndDisplayScale)
+{
+    auto& cache = pruma::ui::heroKnobFrames();
+    cache.clear();
+    PrumaKnob knob (PrumaKnob::heroKind);
+    knob.setRange (0.0, 1.0);
+    knob.setValue (0.5, juce::dontSendNotification);
+    for (const auto side : { 215, 258, 413 })
+    {
+        knob.setSize (side, side);
+        for (const auto scale : { 1.0f, 1.25f, 2.0f })
+            (void) pruma::test::paintAtScale (knob, scale);
+    }
+    EXPECT_EQ (cache.getDecodeCount(), 1);
+    cache.clear();
+}
+
+TEST (DrawImageAt, PutsThePivotOnTheCentreAtTheRadius)
+{
+    // 64 x 64 red square; a reference length of 32 drawn as radius 16 halves it.
+    juce::Image art (juce::Image::ARGB, 64, 64, true);
+    art.clear (art.getBounds(), juce::Colours::red);
+    juce::Image target (juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g (target);
+        pruma::ui::drawImageAt (g, art, { 50.0f, 50.0f }, 32.0f, 16.0f, 0.25f, 0.5f);
+    }
+    // Pivot x 0.25: the 32-pixel-wide drawn square spans x 42..74 and y 34..66.
+    EXPECT_EQ (target.getPixelAt (43, 50).getRed(), 255);
+    EXPECT_EQ (target.getPixelAt (73, 35).getRed(), 255);
+    EXPECT_EQ (target.getPixelAt (40, 50).getAlpha(), 0);
+    EXPECT_EQ (target.getPixelAt (76, 50).getAlpha(), 0);
+    EXPECT_EQ (target.getPixelAt (50, 32).getAlpha(), 0);
+}
+
+// ---- gestures --------------------------------------------------------------------------------
+
+struct DragCounter : juce::Slider::Listener
+{
+    int started = 0, ended = 0;
+    void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override { ++started; }
+    void sliderDragEnded (juce::Slider*) override { ++ended; }
+};
+
+juce::MouseEvent press (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at = { 50.0f, 50.0f })
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
+             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1, false };
+}
+
+class KnobGesture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        knob.setRange (0.0, 100.0);
+        knob.setSize (100, 100);
+        knob.addListener (&drags);
+    }
+    void TearDown() override { knob.removeListener (&drags); }
+
+    const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+    const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
+    const juce::ModifierKeys middle { juce::ModifierKeys::middleButtonModifier };
+    PrumaKnob knob { PrumaKnob::smallKind };
+    DragCounter drags;
+};
+
+TEST_F (KnobGesture, LeftPressDragsUntilRelease)
+{
+    knob.mouseDown (press (knob, left));
+    EXPECT_TRUE (knob.isDragActive());
+    knob.mouseDrag (press (knob, left, { 50.0f, 30.0f }));
+    knob.mouseUp (press (knob, {}, { 50.0f, 30.0f }));
+    EXPECT_FALSE (knob.isDragActive());
+    EXPECT_EQ (drags.started, 1);
+    EXPECT_EQ (drags.ended, 1);
+}
+
+TEST_F (KnobGesture, CancelInTheMiddleOfADragEndsItOnceAndTheLateReleaseIsIgnored)
+{
+    knob.mouseDown (press (knob, left));
+    knob.mouseDrag (press (knob, left, { 50.0f, 40.0f }));
+    knob.cancelGesture();
+    EXPECT_FALSE (knob.isDragActive());
+    EXPECT_EQ (drags.ended, 1);
+    knob.mouseUp (press (knob, {}, { 50.0f, 40.0f }));
+    knob.mouseDrag (press (knob, left, { 50.0f, 10.0f }));
+    EXPECT_EQ (drags.started, 1);
+    EXPECT_EQ (drags.ended, 1);
+}
+
+TEST_F (KnobGesture, FocusLossAndHidingEndTheDrag)
+{
+    knob.mouseDown (press (knob, left));
+    knob.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (drags.ended, 1);
+
+    knob.mouseDown (press (knob, left));
+    knob.visibilityChanged(); // not on screen: isShowing() is false
+    EXPECT_EQ (drags.ended, 2);
+    EXPECT_FALSE (knob.isDragActive());
+}
+
+TEST_F (KnobGesture, OtherButtonsNeverStartADrag)
+{
+    knob.mouseDown (press (knob, middle));
+    EXPECT_FALSE (knob.isDragActive());
+    knob.mouseDown (press (knob, right));
+    EXPECT_FALSE (knob.isDragActive());
+    knob.mouseUp (press (knob, {}));
+    // Outside an editor there is no menu; whatever the slider began must still end.
+    EXPECT_EQ (drags.started, drags.ended);
+}
+
+TEST_F (KnobGesture, DisabledParentBlocksPressesAndVeilsTheKnob)
+{
+    juce::Component parent;
+    parent.setSize (100, 100);
+    parent.addAndMakeVisible (knob);
+    const auto enabledLook = pruma::test::paintAtScale (knob, 1.0f);
+    parent.setEnabled (false);
+    knob.mouseDown (press (knob, left));
+    EXPECT_FALSE (knob.isDragActive());
+    EXPECT_EQ (drags.started, 0);
+
+    const auto veiled = pruma::test::paintAtScale (knob, 1.0f);
+    EXPECT_LT (pruma::test::meanChannel (veiled, 0), pruma::test::meanChannel (enabledLook, 0));
+    EXPECT_GT (veiled.getPixelAt (50, 50 - 36).getAlpha(), 0x90); // the veil reaches 1.1 r, past the art's edge
+    parent.removeChildComponent (&knob);
+}
+} // namespace
