@@ -33,6 +33,8 @@ target_compile_definitions(pruma_juce
         # The audio thread runs with flush-to-zero on; snapping filter states at block ends would make the
         # output depend on where a host splits its blocks.
         JUCE_DSP_ENABLE_SNAP_TO_ZERO=0
+        # JUCE is compiled here without the plug-in defines, so JACK would call us "JUCEJack".
+        JUCE_JACK_CLIENT_NAME="${PRUMA_PRODUCT_NAME}"
     INTERFACE
         $<TARGET_PROPERTY:pruma_juce,COMPILE_DEFINITIONS>)
 target_include_directories(pruma_juce SYSTEM INTERFACE $<TARGET_PROPERTY:pruma_juce,INCLUDE_DIRECTORIES>)

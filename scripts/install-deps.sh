@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev   # libFuzzer for the preset reader
     # running without a display or sound card, and the tests that load the real builds
-    xvfb xauth jackd2 jalv imagemagick
+    xvfb xauth x11-utils jackd2 jalv imagemagick
 )
 
 missing=()

@@ -14,18 +14,32 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$app"
 fi
 
-echo "No display: starting Pruma Saturator under Xvfb with a JACK dummy audio server (Ctrl-C ends both)."
-export JACK_DEFAULT_SERVER=pruma-run
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-jack_pid=$!
-app_pid=""
+echo "No display: starting Pruma Saturator on a virtual X server (Xvfb) with a JACK dummy audio server."
+echo "Ctrl-C stops all three."
+# Every helper runs in a session of its own, so that Ctrl-C reaches only this script, which stops them in
+# order: the application before the servers (a JACK server that dies together with its clients leaks one of
+# JACK's eight server slots, and an application that loses its display cannot shut down cleanly).
+app_pid="" jack_pid="" xvfb_pid=""
 stop() {
-    # Clients first: a server killed together with its clients leaks one of JACK's eight server slots.
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null || true
+    trap - EXIT INT TERM
+    [ -n "$app_pid" ] && { kill -INT "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; }   # JUCE quits on SIGINT
+    [ -n "$jack_pid" ] && { kill -TERM "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; }
+    [ -n "$xvfb_pid" ] && { kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+    return 0
 }
-trap stop EXIT INT TERM
-timeout 10 jack_wait -w -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1
-xvfb-run -a -s "-screen 0 1280x800x24" "$app" &
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+display=99
+while [ -e "/tmp/.X$display-lock" ] && [ "$display" -gt 10 ]; do display=$((display - 1)); done
+setsid Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display" JACK_DEFAULT_SERVER=pruma-run JACK_NO_START_SERVER=1
+setsid jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+jack_pid=$!
+for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+timeout 10 jack_wait -w -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 || { echo "The JACK dummy server did not start." >&2; exit 1; }
+
+setsid "$app" &
 app_pid=$!
 wait "$app_pid"
