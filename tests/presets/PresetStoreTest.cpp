@@ -211,6 +211,21 @@ INSTANTIATE_TEST_SUITE_P (Cases, StoreLoadRefusals, ::testing::Values (
     [] (const auto& testInfo) { return std::string (testInfo.param.label); });
 // clang-format on
 
+TEST_F (Store, LoadsAFileOfExactlyTheSizeLimitAndNotOneByteMore)
+{
+    writeBytes (folder / "Big.tnpreset", tarnel::test::presetTextOfSize (1048576));
+    PresetData out;
+    const auto fits = store.load (pathOf ("Big.tnpreset"), out);
+    EXPECT_EQ (fits.code, 0) << fits.message;
+    EXPECT_EQ (out.name, "Big");
+
+    writeBytes (folder / "Big.tnpreset", tarnel::test::presetTextOfSize (1048577));
+    const auto over = store.load (pathOf ("Big.tnpreset"), out);
+    EXPECT_EQ (over.code, 7);
+    EXPECT_EQ (over.message, "That file is too large to be a preset.");
+    EXPECT_TRUE (out.name.empty());
+}
+
 TEST_F (Store, ExistingNamesAreFoundIgnoringCaseOnACaseSensitiveDisk)
 {
     ASSERT_TRUE (save ("Warm", 0.25f).isOk());

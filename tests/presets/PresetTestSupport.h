@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include "PresetTokens.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,15 @@ inline std::string readBytes (const std::filesystem::path& path)
 {
     std::ifstream in (path, std::ios::binary);
     return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+/** A valid preset of product "Prm1" named "Big" that is exactly `size` bytes long (524,374 to
+    1,048,662 bytes): two extras fill it. */
+inline std::string presetTextOfSize (std::size_t size)
+{
+    const std::string head = "TARNEL-PRESET 1\nproduct Prm1\nname Big\nparams 0\nextras 2\nx a " + std::string (524288, 'a') + "\nx b ";
+    const std::string body = head + std::string (size - head.size() - 1 - 21, 'b') + "\n";
+    return body + "end " + presets::toHex (presets::presetHash (body), 16) + "\n";
 }
 
 /** Every file name in a folder, for checks that nothing stray was left behind. */

@@ -1,3 +1,4 @@
+#include "PresetTestSupport.h"
 #include "PresetText.h"
 #include "PresetTokens.h"
 
@@ -311,6 +312,8 @@ TEST (PresetReader, AcceptsWhatTheFormatAllows)
 {
     PresetData out;
     ASSERT_EQ (parsePresetText (withEndLine (replaced (validBody, "PRESET 1", "PRESET 0001")), "Prm1", out).code, 0);
+    ASSERT_EQ (parsePresetText (withEndLine (replaced (validBody, "PRESET 1", "PRESET 000001")), "Prm1", out).code, 0);
+    EXPECT_EQ (parsePresetText (withEndLine (replaced (validBody, "PRESET 1", "PRESET 999999")), "Prm1", out).code, 10);
     ASSERT_EQ (parsePresetText (withEndLine (replaced (replaced (validBody, "params 2", "params 000002"), "extras 1", "extras 01")), "Prm1", out).code, 0);
     ASSERT_EQ (parsePresetText (withEndLine ("TARNEL-PRESET 1\nproduct Prm1\nname n\nparams 0\nextras 0\n"), "Prm1", out).code, 0);
     EXPECT_TRUE (out.params.empty());
@@ -321,6 +324,42 @@ TEST (PresetReader, AcceptsWhatTheFormatAllows)
     EXPECT_EQ (out.params[1].id, "Drive");
     EXPECT_EQ (out.params[1].value, 1.5f);
     EXPECT_EQ (out.extras[0].value, "red");
+}
+
+// Every limit of the format reached exactly: the writer must take it and the reader must take it back.
+TEST (PresetWriter, RoundTripsEveryLimitReachedExactly)
+{
+    PresetData preset;
+    preset.product = std::string (16, 'P');
+    for (int i = 0; i < 64; ++i)
+        preset.name += "\xF0\x9F\x94\xA5";
+    for (int i = 0; i < 4096; ++i)
+        preset.params.push_back ({ std::to_string (i) + std::string (i == 0 ? 127 : 0, '~'), 0.5f });
+    for (int i = 0; i < 16; ++i)
+        preset.extras.push_back ({ std::string (63, 'k') + static_cast<char> ('a' + i), "v" });
+
+    std::string text;
+    const auto written = writePresetText (preset, text);
+    ASSERT_EQ (written.code, 0) << written.message;
+    PresetData read;
+    const auto status = parsePresetText (text, preset.product, read);
+    ASSERT_EQ (status.code, 0) << status.message;
+    EXPECT_EQ (read.name, preset.name);
+    EXPECT_EQ (read.params.size(), 4096u);
+    EXPECT_EQ (read.params[0].id.size(), 128u);
+    EXPECT_EQ (read.extras.size(), 16u);
+}
+
+// A file of exactly 1 MiB is a preset; one byte more is too large, whatever it holds.
+TEST (PresetReader, TakesAFileOfExactlyTheSizeLimit)
+{
+    using tarnel::test::presetTextOfSize;
+    PresetData out;
+    ASSERT_EQ (presetTextOfSize (1048576).size(), 1048576u);
+    EXPECT_EQ (parsePresetText (presetTextOfSize (1048576), "Prm1", out).code, 0);
+    const auto status = parsePresetText (presetTextOfSize (1048577), "Prm1", out);
+    EXPECT_EQ (status.code, 7);
+    EXPECT_EQ (status.message, "That file is too large to be a preset.");
 }
 
 TEST (PresetReader, RefusesEveryChangedByteAndEveryTruncation)
