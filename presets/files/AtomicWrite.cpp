@@ -75,6 +75,9 @@ bool writeFileAtomically (const std::string& utf8Path, const std::string& bytes)
         return false;
 
     temporary.release();
-    return calls.flushFolder (target.parent_path());
+    // The new bytes are in place and flushed; a folder that will not flush only leaves the rename's own
+    // durability open. Reporting failure here would make a rename keep both files.
+    [[maybe_unused]] const bool folderFlushed = calls.flushFolder (target.parent_path());
+    return true;
 }
 } // namespace tarnel::files

@@ -9,8 +9,8 @@ namespace tarnel::files
     mix. The bytes go to a new sibling "<name>.tmp-<pid>-<n>", are flushed, and the sibling is renamed
     onto the target (retried with back-off for up to 465 ms), then the folder is flushed.
 
-    Returns true when the target holds exactly `bytes`. On false no temporary file is left behind and
-    the target is untouched, except when the final folder flush failed: the new content is then in
-    place but not known to be on the disk. Any thread; it blocks for the disk. */
+    Returns true when the target holds exactly `bytes` (also when only the final folder flush failed: the
+    content is flushed, the rename may not yet be). On false no temporary file is left behind and the
+    target is untouched. Any thread; it blocks for the disk. */
 [[nodiscard]] bool writeFileAtomically (const std::string& utf8Path, const std::string& bytes);
 } // namespace tarnel::files

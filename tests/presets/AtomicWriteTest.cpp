@@ -165,9 +165,10 @@ TEST_F (AtomicWrite, AFailureAtAnyCallKeepsTheOldContentAndCleansUp)
             tarnel::files::ScopedFileSystemCalls seam (calls);
             written = writeFileAtomically (target.string(), newContent);
         }
-        // One failed rename is retried; only a failed folder flush comes after the content is replaced.
+        // One failed rename is retried; a failed folder flush comes after the content is replaced, so the
+        // write has happened and says so.
         const auto failedCall = calls.log[static_cast<std::size_t> (k - 1)];
-        EXPECT_EQ (written, failedCall == "replace") << "failed " << failedCall;
+        EXPECT_EQ (written, failedCall == "replace" || failedCall == "flushFolder") << "failed " << failedCall;
         const auto content = readBytes (target);
         EXPECT_EQ (content, failedCall == "flushFolder" || failedCall == "replace" ? newContent : oldContent) << "failed " << failedCall;
         EXPECT_FALSE (hasStraySibling (folder)) << "failed " << failedCall;
