@@ -6,17 +6,19 @@
 
 namespace
 {
+// Plain text, not juce::Identifier: an Identifier at namespace scope needs JUCE's string pool before
+// static initialisation has made it.
 namespace tags
 {
-const juce::Identifier root { "PRUMA" };
-const juce::Identifier parameters { "PARAMETERS" };
-const juce::Identifier stateVersion { "stateVersion" };
-const juce::Identifier editorW { "editorW" };
-const juce::Identifier editorH { "editorH" };
-const juce::Identifier shownPreset { "tnrlShownPreset" };
-const juce::Identifier shownUserPreset { "tnrlShownUserPreset" };
-const juce::Identifier param { "PARAM" };
-const juce::Identifier value { "value" };
+constexpr const char* root = "PRUMA";
+constexpr const char* parameters = "PARAMETERS";
+constexpr const char* stateVersion = "stateVersion";
+constexpr const char* editorW = "editorW";
+constexpr const char* editorH = "editorH";
+constexpr const char* shownPreset = "tnrlShownPreset";
+constexpr const char* shownUserPreset = "tnrlShownUserPreset";
+constexpr const char* param = "PARAM";
+constexpr const char* value = "value";
 } // namespace tags
 
 constexpr int currentStateVersion = 1;
@@ -42,7 +44,7 @@ void raisePeakHold (std::atomic<float>& hold, float value) noexcept
     }
 }
 
-int restoredEditorDimension (const juce::ValueTree& tree, const juce::Identifier& id)
+int restoredEditorDimension (const juce::ValueTree& tree, const char* id)
 {
     return juce::jmax (0, static_cast<int> (tree.getProperty (id, 0)));
 }
@@ -218,7 +220,7 @@ void PrumaAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     const juce::ScopedLock hold (stateLock);
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (tags::root.toString()))
+    if (xml == nullptr || ! xml->hasTagName (tags::root))
         return;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
