@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev   # libFuzzer for the preset reader
     # running without a display or sound card, and the tests that load the real builds
     xvfb xauth x11-utils jackd2 jalv imagemagick
+    libssl-dev openssl iproute2   # a local HTTPS server with a test certificate authority
 )
 
 missing=()

@@ -1,8 +1,5 @@
 #include "LocalHttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <stdexcept>
+#include <thread>
 
 namespace tarnel::test
 {
@@ -35,42 +32,6 @@ std::string statusLine (int status)
 {
     // Real servers lead with Server or Date; JUCE 7.0.5's curl stream loses whichever header comes first.
     return "HTTP/1.1 " + std::to_string (status) + " " + statusText (status) + "\r\nServer: tarnel-test\r\n";
-}
-
-int bindLoopback (int& port)
-{
-    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw std::runtime_error ("socket");
-
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    address.sin_port = 0;
-
-    socklen_t length = sizeof (address);
-    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
-        || ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
-    {
-        ::close (fd);
-        throw std::runtime_error ("bind");
-    }
-
-    port = ntohs (address.sin_port);
-    return fd;
-}
-
-bool sendAll (int socket, const char* data, std::size_t size)
-{
-    while (size > 0)
-    {
-        const auto sent = ::send (socket, data, size, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= static_cast<std::size_t> (sent);
-    }
-    return true;
 }
 } // namespace
 
@@ -113,37 +74,16 @@ HttpReply HttpReply::endless (const std::string& prefix)
 }
 
 //==============================================================================
-LocalHttpServer::LocalHttpServer (Handler h) : handler (std::move (h))
+LocalHttpServer::LocalHttpServer (Handler h)
+    : handler (std::move (h)), acceptor (0, 0, [this] (int socket) { serve (socket); })
 {
-    listener = bindLoopback (boundPort);
-    if (::listen (listener, 16) != 0 || ::pipe2 (wakePipe, O_CLOEXEC) != 0)
-        throw std::runtime_error ("listen");
-
-    acceptor = std::thread ([this] { acceptLoop(); });
 }
 
-LocalHttpServer::~LocalHttpServer()
-{
-    stopping = true;
-    [[maybe_unused]] const auto written = ::write (wakePipe[1], "x", 1);
-    acceptor.join();
-
-    std::vector<std::thread> running;
-    {
-        const std::lock_guard<std::mutex> guard (mutex);
-        running.swap (connections);
-    }
-    for (auto& t : running)
-        t.join();
-
-    ::close (listener);
-    ::close (wakePipe[0]);
-    ::close (wakePipe[1]);
-}
+LocalHttpServer::~LocalHttpServer() = default;
 
 std::string LocalHttpServer::url (const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string (boundPort) + path;
+    return "http://127.0.0.1:" + std::to_string (port()) + path;
 }
 
 std::vector<HttpRequest> LocalHttpServer::requests() const
@@ -165,32 +105,9 @@ int LocalHttpServer::unusedPort()
     return port;
 }
 
-void LocalHttpServer::acceptLoop()
-{
-    for (;;)
-    {
-        pollfd fds[2] { { listener, POLLIN, 0 }, { wakePipe[0], POLLIN, 0 } };
-        if (::poll (fds, 2, -1) < 0)
-            continue;
-
-        if (stopping.load())
-            return;
-
-        if ((fds[0].revents & POLLIN) != 0)
-        {
-            const int socket = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket >= 0)
-            {
-                const std::lock_guard<std::mutex> guard (mutex);
-                connections.emplace_back ([this, socket] { serve (socket); ::close (socket); });
-            }
-        }
-    }
-}
-
 bool LocalHttpServer::waitReadable (int socket) const
 {
-    while (! stopping.load())
+    while (! acceptor.isStopping())
     {
         pollfd fd { socket, POLLIN, 0 };
         const auto ready = ::poll (&fd, 1, 20);
@@ -257,7 +174,7 @@ void LocalHttpServer::serve (int socket)
         {
             // Never blocks in send, so a client that stops reading cannot keep the server from stopping.
             const std::string filler (1024, 'x');
-            while (! stopping.load())
+            while (! acceptor.isStopping())
             {
                 pollfd fd { socket, POLLOUT, 0 };
                 if (::poll (&fd, 1, 20) <= 0)

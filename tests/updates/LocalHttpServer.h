@@ -1,11 +1,12 @@
 #pragma once
 
+#include "LoopbackAcceptor.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarnel::test
@@ -56,7 +57,7 @@ public:
     /** Closes every connection, including hanging and endless ones, and joins their threads. */
     ~LocalHttpServer();
 
-    [[nodiscard]] int port() const noexcept { return boundPort; }
+    [[nodiscard]] int port() const noexcept { return acceptor.port(); }
     /** "http://127.0.0.1:<port>" + path. */
     [[nodiscard]] std::string url (const std::string& path = "/api/updates") const;
 
@@ -72,20 +73,14 @@ public:
     LocalHttpServer& operator= (const LocalHttpServer&) = delete;
 
 private:
-    void acceptLoop();
     void serve (int socket);
     [[nodiscard]] bool waitReadable (int socket) const;
 
     Handler handler;
-    int listener = -1;
-    int boundPort = 0;
-    int wakePipe[2] { -1, -1 };
-    std::atomic<bool> stopping { false };
     std::atomic<std::size_t> endlessSent { 0 };
 
     mutable std::mutex mutex;
     std::vector<HttpRequest> seen;
-    std::vector<std::thread> connections;
-    std::thread acceptor;
+    LoopbackAcceptor acceptor; // last: its threads use everything above
 };
 } // namespace tarnel::test
