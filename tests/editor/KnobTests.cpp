@@ -231,3 +231,35 @@ TEST_F (KnobGesture, DisabledParentBlocksPressesAndVeilsTheKnob)
     parent.removeChildComponent (&knob);
 }
 } // namespace
+
+namespace
+{
+TEST (KnobGestureLifetime, DestroyedMidDragOrMidStepEndsTheGestureOnce)
+{
+    int started = 0, ended = 0;
+    const auto makeKnob = [&]
+    {
+        auto knob = std::make_unique<PrumaKnob> (PrumaKnob::heroKind);
+        knob->setRange (0.0, 100.0);
+        knob->setSize (100, 100);
+        knob->onDragStart = [&started] { ++started; };
+        knob->onDragEnd = [&ended] { ++ended; };
+        return knob;
+    };
+
+    auto dragged = makeKnob();
+    dragged->mouseDown (press (*dragged, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    dragged->mouseDrag (press (*dragged, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), { 50.0f, 20.0f }));
+    ASSERT_EQ (started, 1);
+    dragged.reset();
+    EXPECT_EQ (ended, 1);
+
+    auto stepped = makeKnob();
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.3f;
+    stepped->mouseWheelMove (press (*stepped, {}), wheel);
+    ASSERT_EQ (started, 2);
+    stepped.reset();
+    EXPECT_EQ (ended, 2);
+}
+} // namespace
