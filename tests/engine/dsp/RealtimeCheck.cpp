@@ -10,10 +10,6 @@ extern "C" void* __libc_malloc (size_t);
 extern "C" void* __libc_calloc (size_t, size_t);
 extern "C" void* __libc_realloc (void*, size_t);
 extern "C" void __libc_free (void*);
-extern "C" int prumaRealMutexLock (pthread_mutex_t*);
-extern "C" int prumaRealMutexTrylock (pthread_mutex_t*);
-__asm__ (".symver prumaRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__ (".symver prumaRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
 
 namespace
 {
@@ -27,7 +23,45 @@ void noteAllocation() noexcept
     if (armed)
         ++allocationCount;
 }
+} // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns malloc and operator new; it reports every allocation to a hook instead. Its
+// interceptors also leave glibc's versioned mutex entry points unusable from here, so locks go uncounted.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                           void (*) (const volatile void*));
+
+namespace
+{
+void onAllocation (const volatile void*, size_t) { noteAllocation(); }
+void onRelease (const volatile void*) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+} // namespace
+#else
+extern "C" int prumaRealMutexLock (pthread_mutex_t*);
+extern "C" int prumaRealMutexTrylock (pthread_mutex_t*);
+__asm__ (".symver prumaRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__ (".symver prumaRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+
+extern "C"
+{
+int pthread_mutex_lock (pthread_mutex_t* m)
+{
+    if (armed)
+        ++lockCount;
+    return prumaRealMutexLock (m);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* m)
+{
+    if (armed)
+        ++lockCount;
+    return prumaRealMutexTrylock (m);
+}
+}
+
+namespace
+{
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
@@ -68,19 +102,6 @@ void* realloc (void* p, size_t size)
 
 void free (void* p) { __libc_free (p); }
 
-int pthread_mutex_lock (pthread_mutex_t* m)
-{
-    if (armed)
-        ++lockCount;
-    return prumaRealMutexLock (m);
-}
-
-int pthread_mutex_trylock (pthread_mutex_t* m)
-{
-    if (armed)
-        ++lockCount;
-    return prumaRealMutexTrylock (m);
-}
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
@@ -106,6 +127,8 @@ void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 
+#endif
+
 namespace pruma::test
 {
 RealtimeCheck::RealtimeCheck() noexcept
@@ -118,4 +141,13 @@ RealtimeCheck::RealtimeCheck() noexcept
 RealtimeCheck::~RealtimeCheck() { armed = false; }
 int RealtimeCheck::allocations() const noexcept { return allocationCount; }
 int RealtimeCheck::locks() const noexcept { return lockCount; }
+
+bool RealtimeCheck::countsLocks() noexcept
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
 } // namespace pruma::test

@@ -16,5 +16,8 @@ public:
 
     [[nodiscard]] int allocations() const noexcept;
     [[nodiscard]] int locks() const noexcept;
+
+    /** False in sanitizer builds, where only allocations can be counted. */
+    [[nodiscard]] static bool countsLocks() noexcept;
 };
 } // namespace pruma::test

@@ -415,6 +415,9 @@ TEST (EngineRealtime, TheCheckSeesAllocationsAndLocks)
         locks = check.locks();
     }
     EXPECT_GE (allocations, 2);
-    EXPECT_GE (locks, 1);
+    if (RealtimeCheck::countsLocks())
+    {
+        EXPECT_GE (locks, 1);
+    }
 }
 } // namespace
