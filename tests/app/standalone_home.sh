@@ -22,7 +22,10 @@ standalone_start() {
     local home="$session_dir/home"
     standalone_home_unmuted "$home"
     app_log="$session_dir/app.log"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" TARNEL_NO_UPDATE_CHECK=1 "$1" >"$app_log" 2>&1 &
+    # In a sanitizer build, the whole application's leak report is dominated by libX11's modules, which
+    # JUCE unloads before the report can name them; our own code's leaks are checked in the unit tests.
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" TARNEL_NO_UPDATE_CHECK=1 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$1" >"$app_log" 2>&1 &
     app_pid=$!
     session_add_client "$app_pid" app
     session_wait_for_ports "$standalone_jack_client" "$app_pid" "$app_log" 20
