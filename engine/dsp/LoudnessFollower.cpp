@@ -57,49 +57,94 @@ void LoudnessFollower::reset() noexcept
 
 void LoudnessFollower::processFrame (const float* values, int count) noexcept
 {
-    const int n = std::min (count, 2);
-    double sum = 0.0;
+    const float* channels[] = { values, values + 1 };
+    float unused;
+    processFrames (channels, count, 1, &unused);
+}
 
-    if (n == 2)
+void LoudnessFollower::processFrames (const float* const* values, int numChannels, int count, float* gainsBefore) noexcept
+{
+    if (numChannels >= 2)
+        run<2> (values[0], values[1], count, gainsBefore);
+    else if (numChannels == 1)
+        run<1> (values[0], nullptr, count, gainsBefore);
+    else
+        run<0> (nullptr, nullptr, count, gainsBefore);
+}
+
+template <int numChannels>
+void LoudnessFollower::run (const float* left, const float* right, int count, float* gainsBefore) noexcept
+{
+    // Everything the loop carries lives in locals, so that it stays in registers.
+    Biquad first = shelf, second = highPass;
+    double ms = meanSquare, current = currentDb, applied = appliedDb, target = targetDb, g = gain;
+    bool on = active;
+    int counter = countdown;
+
+    for (int i = 0; i < count; ++i)
     {
-        const Lanes y = highPass.process (shelf.process (Lanes { values[0], values[1] }));
-        sum = (sum + y[0] * y[0]) + y[1] * y[1];
+        gainsBefore[i] = static_cast<float> (g);
+        double sum = 0.0;
+
+        if constexpr (numChannels == 2)
+        {
+            const Lanes y = second.process (first.process (Lanes { left[i], right[i] }));
+            sum = (sum + y[0] * y[0]) + y[1] * y[1];
+        }
+        else if constexpr (numChannels == 1)
+        {
+            // Lane 1 computes nonsense that never reaches lane 0; channel 1's state is put back below.
+            const Lanes y = second.process (first.process (Lanes { left[i], 0.0 }));
+            sum = sum + y[0] * y[0];
+        }
+
+        ms = ms + (sum / std::max (numChannels, 1) - ms) * smoothing;
+
+        if (--counter <= 0)
+        {
+            counter = 32;
+            const double loudness = 10.0 * std::log10 (std::max (ms, 1e-12)) - 0.691;
+            on = loudness > -50.0;
+
+            if (on)
+                target = std::clamp (-18.0 - loudness, -15.0, 15.0);
+        }
+
+        if (! on)
+            continue;
+
+        const double diff = target - current;
+        const double step = std::abs (diff) > 6.0 ? fastStep : slowStep;
+        current = current + std::clamp (diff, -step, step);
+
+        if (std::abs (current - applied) > 0.005)
+        {
+            applied = current;
+            g = std::pow (10.0, current / 20.0);
+        }
     }
-    else if (n == 1)
+
+    if constexpr (numChannels == 1)
     {
-        // Only channel 0 runs; channel 1's filters keep their state for when it comes back.
-        const Biquad shelfBefore = shelf, highPassBefore = highPass;
-        const Lanes y = highPass.process (shelf.process (Lanes { values[0], 0.0 }));
-        sum = sum + y[0] * y[0];
-        shelf.s1[1] = shelfBefore.s1[1];
-        shelf.s2[1] = shelfBefore.s2[1];
-        highPass.s1[1] = highPassBefore.s1[1];
-        highPass.s2[1] = highPassBefore.s2[1];
+        // Only channel 0 ran; channel 1's filters keep their state for when it comes back.
+        first.s1[1] = shelf.s1[1];
+        first.s2[1] = shelf.s2[1];
+        second.s1[1] = highPass.s1[1];
+        second.s2[1] = highPass.s2[1];
     }
 
-    meanSquare = meanSquare + (sum / std::max (n, 1) - meanSquare) * smoothing;
-
-    if (--countdown <= 0)
+    if constexpr (numChannels > 0)
     {
-        countdown = 32;
-        const double loudness = 10.0 * std::log10 (std::max (meanSquare, 1e-12)) - 0.691;
-        active = loudness > -50.0;
-
-        if (active)
-            targetDb = std::clamp (-18.0 - loudness, -15.0, 15.0);
+        shelf = first;
+        highPass = second;
     }
 
-    if (! active)
-        return;
-
-    const double diff = targetDb - currentDb;
-    const double step = std::abs (diff) > 6.0 ? fastStep : slowStep;
-    currentDb = currentDb + std::clamp (diff, -step, step);
-
-    if (std::abs (currentDb - appliedDb) > 0.005)
-    {
-        appliedDb = currentDb;
-        gain = std::pow (10.0, currentDb / 20.0);
-    }
+    meanSquare = ms;
+    currentDb = current;
+    appliedDb = applied;
+    targetDb = target;
+    gain = g;
+    active = on;
+    countdown = counter;
 }
 } // namespace pruma::dsp

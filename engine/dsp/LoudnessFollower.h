@@ -20,6 +20,11 @@ public:
     /** One base-rate frame of raw input; at most the first two of count values are used, averaged. */
     void processFrame (const float* values, int count) noexcept;
 
+    /** The same as processFrame for count frames of numChannels channels (at most two used; the first
+        channel's at values[0], the second's at values[1]); gainsBefore[i] gets the gain in force for
+        frame i, that is getGain() before the frame was measured. */
+    void processFrames (const float* const* values, int numChannels, int count, float* gainsBefore) noexcept;
+
     /** Linear gain to apply from the next sample on. */
     [[nodiscard]] double getGain() const noexcept { return gain; }
     [[nodiscard]] double getGainDb() const noexcept { return currentDb; }
@@ -46,6 +51,9 @@ private:
             return y;
         }
     };
+
+    template <int numChannels>
+    void run (const float* left, const float* right, int count, float* gainsBefore) noexcept;
 
     double sampleRate = 48000.0;
     Biquad shelf, highPass;   // K-weighting stages 1 and 2

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace pruma::dsp
 {
@@ -40,6 +41,14 @@ constexpr float minimumInputGain = 0.000001f;
 [[nodiscard]] double envelopeStep (double e, double f, double attack, double release) noexcept
 {
     return f + (f > e ? attack : release) * (e - f);
+}
+
+/** Advances a smoother by count samples, exactly as count calls of getNextValue would. */
+void skipSteps (juce::SmoothedValue<float>& smoother, int count) noexcept
+{
+    if (smoother.isSmoothing())
+        for (int i = 0; i < count; ++i)
+            (void) smoother.getNextValue();
 }
 
 void setTargetIfFinite (juce::SmoothedValue<float>& smoother, float raw, float target) noexcept
@@ -97,9 +106,14 @@ void SaturatorEngine::prepare (double sampleRateHz, int largestBlock)
     if (work.getNumChannels() != numChannelSlots || work.getNumSamples() != maxBlock)
         work.setSize (numChannelSlots, maxBlock);
 
-    records.assign (static_cast<size_t> (maxBlock), ShaperRecord {});
-    makeupGains.assign (static_cast<size_t> (maxBlock), 1.0f);
-    inverseGains.assign (static_cast<size_t> (maxBlock), 1.0f);
+    const auto blockLength = static_cast<size_t> (maxBlock);
+    records.assign (blockLength, ShaperRecord {});
+    recordDrives.assign (blockLength, std::numeric_limits<double>::quiet_NaN());
+    makeupGains.assign (blockLength, 1.0f);
+    followerGains.assign (blockLength, 1.0f);
+    gains.assign (blockLength, 1.0f);
+    peaks.assign (blockLength, 0.0);
+    inverseGains.assign (blockLength, 1.0f);
 
     for (auto* s : { &drive, &tone, &mix, &outputGain, &inputGain })
         s->reset (rate, 0.02);
@@ -203,53 +217,6 @@ void SaturatorEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     heat = dryAudible ? static_cast<float> (std::sqrt (harmonicEnergy / (dryEnergy + 1e-12))) : 0.0f;
 }
 
-void SaturatorEngine::recordStep (int i, double d, double peak) noexcept
-{
-    const auto index = static_cast<size_t> (i);
-    auto& r = records[index];
-
-    if (d != lastDrive || i == 0)
-    {
-        setDriveFields (r, d, factor * sampleRate);
-        makeupGains[index] = makeupGainForDrive (d);
-        lastDrive = d;
-    }
-    else
-    {
-        r = records[index - 1];
-        makeupGains[index] = makeupGains[index - 1];
-    }
-
-    fastEnvelope = envelopeStep (fastEnvelope, peak, fastAttack, fastRelease);
-    slowEnvelope = envelopeStep (slowEnvelope, peak, slowAttack, slowRelease);
-    levelEnvelope = envelopeStep (levelEnvelope, peak, levelAttack, levelRelease);
-
-    // More than 3 dB of fast over slow envelope is a transient: drive less, by up to 6 dB at full drive.
-    const double ratio = (fastEnvelope + 1e-9) / (slowEnvelope + 1e-9);
-    if (ratio > 1.41254)
-    {
-        const double excess = std::clamp (20.0 * std::log10 (ratio) - 3.0, 0.0, 6.0);
-        r.transientGain = std::pow (10.0, -excess * (0.7 * d + 0.3) / 20.0);
-    }
-    else
-    {
-        r.transientGain = 1.0;
-    }
-
-    r.level = 0.75 + 0.5 * std::clamp (4.0 * levelEnvelope, 0.0, 1.0);
-
-    if (r.asymAmount <= 0.0)
-    {
-        r.asymOffset = 0.0;
-        r.asymNorm = 1.0;
-    }
-    else
-    {
-        r.asymOffset = fastTanh (r.level * r.asymBias);
-        r.asymNorm = 1.0 / ((1.0 - r.asymOffset * r.asymOffset) * r.asymGain);
-    }
-}
-
 void SaturatorEngine::shapeMono (float* samples, int count) noexcept
 {
     auto& channel = shaperChannels[0];
@@ -275,106 +242,356 @@ void SaturatorEngine::processChunk (juce::AudioBuffer<float>& buffer, int start,
     const int ch = std::min (buffer.getNumChannels(), numChannelSlots);
 
     float* io[numChannelSlots] {};
-    float* workData[numChannelSlots] {};
     for (int c = 0; c < ch; ++c)
-    {
         io[c] = buffer.getWritePointer (c, start);
-        workData[c] = work.getWritePointer (c);
-    }
 
-    // Phase A: scrub, dry ring, input gain and shelf, follower, smoothers, shaper records.
-    float chunkInputPeak = 0.0f;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto si = static_cast<size_t> (i);
-        const float g = inputGain.getCurrentValue() * static_cast<float> (follower.getGain());
-        inverseGains[si] = 1.0f / std::max (g, minimumInputGain);
+    if (ch == 2)
+        processChunkFor<2> (io, count);
+    else if (ch == 1)
+        processChunkFor<1> (io, count);
+    else
+        processChunkFor<0> (io, count);
+}
 
-        int readIndex = dryWrite - dryDelay;
-        if (readIndex < 0)
-            readIndex += dryLength;
+void SaturatorEngine::updateDryRing (int channel, int count) noexcept
+{
+    // The whole chunk is written before any of it is read: the ring is longer than a chunk plus the
+    // delay, so no read position is overwritten within the chunk.
+    auto& ring = dryRing[channel];
+    const float* x = work.getReadPointer (channel);
+    const int firstWrite = std::min (count, dryLength - dryWrite);
+    std::copy (x, x + firstWrite, ring.data() + dryWrite);
+    std::copy (x + firstWrite, x + count, ring.data());
 
-        double peak = 0.0;
-        float frame[numChannelSlots] {};
-        for (int c = 0; c < ch; ++c)
-        {
-            const float x = scrubbed (io[c][i]);
-            io[c][i] = x;
-            frame[c] = x;
+    int readIndex = dryWrite - dryDelay;
+    if (readIndex < 0)
+        readIndex += dryLength;
+    float* dry = alignedDry[channel].data();
+    const int firstRead = std::min (count, dryLength - readIndex);
+    std::copy (ring.data() + readIndex, ring.data() + readIndex + firstRead, dry);
+    std::copy (ring.data(), ring.data() + (count - firstRead), dry + firstRead);
+}
 
-            auto& ring = dryRing[c];
-            ring[static_cast<size_t> (dryWrite)] = x;
-            const float dry = ring[static_cast<size_t> (readIndex)];
-            alignedDry[c][si] = dry;
-
-            const float driven = std::clamp (x * g, -wetInputLimit, wetInputLimit);
-            workData[c][i] = static_cast<float> (emphasis[c].pre (driven));
-
-            chunkInputPeak = std::max (chunkInputPeak, std::abs (dry));
-            peak = std::max (peak, std::abs (static_cast<double> (x)) * static_cast<double> (g));
-        }
-
-        if (++dryWrite == dryLength)
-            dryWrite = 0;
-
-        follower.processFrame (frame, ch);
-
-        const double d = drive.getNextValue();
-        (void) inputGain.getNextValue();
-        (void) tone.getNextValue();
-        recordStep (i, d, peak);
-    }
-
-    if (ch > 0 && count > 0)
-    {
-        // Phase B: the tilt gains follow the tone ramp once per chunk.
-        for (int c = 0; c < ch; ++c)
+template <int numChannels>
+void SaturatorEngine::processChunkFor (float* const* io, int count) noexcept
+{
+    // The tilt gains follow the tone ramp once per chunk, with the tone at the chunk's end.
+    skipSteps (tone, count);
+    if (numChannels > 0 && count > 0)
+        for (int c = 0; c < numChannels; ++c)
             tilt[c].setTilt (tone.getCurrentValue());
 
-        // Phase C: the shaper at the oversampled rate; afterwards the chunk of work holds the harmonics.
-        auto base = juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, static_cast<size_t> (ch))
+    // The rest runs in short sections whose buffers stay in the first-level cache. Every step is
+    // sequential per sample and the oversampler's filters do not care where a block ends, so the
+    // sections' boundaries change nothing.
+    for (int start = 0; start < count; start += sectionLength)
+    {
+        float* part[numChannelSlots] {};
+        for (int c = 0; c < numChannels; ++c)
+            part[c] = io[c] + start;
+        processSection<numChannels> (part, std::min (sectionLength, count - start));
+    }
+}
+
+template <int numChannels>
+void SaturatorEngine::processSection (float* const* io, int count) noexcept
+{
+    // Phase A: scrub, dry ring, follower, input gain and shelf, smoothers, shaper records.
+    float sectionInputPeak = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = io[c];
+        float* scrubbedCopy = work.getWritePointer (c);
+        for (int i = 0; i < count; ++i)
+        {
+            x[i] = scrubbed (x[i]);
+            scrubbedCopy[i] = x[i];
+        }
+        updateDryRing (c, count);
+
+        const float* dry = alignedDry[c].data();
+        for (int i = 0; i < count; ++i)
+            sectionInputPeak = std::max (sectionInputPeak, std::abs (dry[i]));
+    }
+
+    dryWrite += count;
+    if (dryWrite >= dryLength)
+        dryWrite -= dryLength;
+
+    follower.processFrames (io, numChannels, count, followerGains.data());
+    prepareWetInput<numChannels> (io, count);
+
+    if constexpr (numChannels > 0)
+    {
+        // Phase C: the shaper at the oversampled rate; afterwards the section of work holds the harmonics.
+        auto base = juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
                         .getSubBlock (0, static_cast<size_t> (count));
         auto up = oversampling->processSamplesUp (base);
-        if (ch == 2)
+        if constexpr (numChannels == 2)
             shapeStereo (up.getChannelPointer (0), up.getChannelPointer (1), count);
         else
             shapeMono (up.getChannelPointer (0), count);
         oversampling->processSamplesDown (base);
     }
 
-    // Phase D: inverse shelf, alignment, back to the input's level, tilt, make-up, mix, output, power.
-    for (int j = 0; j < count; ++j)
+    mixOutput<numChannels> (io, count);
+
+    dryTerms += static_cast<double> (count) * numChannels;
+    blockInputPeak = std::max (blockInputPeak, sectionInputPeak);
+}
+
+template <int numChannels>
+void SaturatorEngine::prepareWetInput (float* const* io, int count) noexcept
+{
+    // The gain in force for a sample is the input calibration before its smoother step times the
+    // follower's gain before its frame.
     {
-        const auto sj = static_cast<size_t> (j);
-        const float m = mix.getNextValue();
-        const float o = outputGain.getNextValue();
-        const float p = power.getNextValue();
-        const float a = autoAmount.getNextValue();
-        const float mk = 1.0f + a * (makeupGains[sj] - 1.0f);
-        const double pd = p;
-
-        for (int c = 0; c < ch; ++c)
+        auto calibration = inputGain;
+        for (int i = 0; i < count; ++i)
         {
-            const float dry = alignedDry[c][sj];
-            const double z = emphasis[c].post (workData[c][j]);
-            const double harmonics = alignment[c].push (z) * static_cast<double> (inverseGains[sj]);
-            const double wet = tilt[c].process (dry + harmonics);
+            const auto si = static_cast<size_t> (i);
+            const float g = calibration.getCurrentValue() * followerGains[si];
+            (void) calibration.getNextValue();
+            gains[si] = g;
+            inverseGains[si] = 1.0f / std::max (g, minimumInputGain);
+        }
+        inputGain = calibration;
+    }
 
-            float out = static_cast<float> (wet) * mk;
-            if (m < 1.0f)
-                out = (m <= 0.0f || out == dry) ? dry : dry + m * (out - dry);
+    if constexpr (numChannels > 0)
+    {
+        // Both channels' shelves side by side, as in mixOutput.
+        using Lanes = double __attribute__ ((vector_size (16)));
+        using FloatLanes = float __attribute__ ((vector_size (8)));
+        constexpr int second = numChannels > 1 ? 1 : 0;
 
-            out = out * o;
-            if (p < 1.0f)
-                out = p <= 0.0f ? dry : dry + p * (out - dry);
+        const Lanes b0 { emphasis[0].preB0, emphasis[second].preB0 };
+        const Lanes b1 { emphasis[0].preB1, emphasis[second].preB1 };
+        const Lanes a1 { emphasis[0].preA1, emphasis[second].preA1 };
+        Lanes state { emphasis[0].preState, emphasis[second].preState };
+        const FloatLanes lowLimit { -wetInputLimit, -wetInputLimit };
+        const FloatLanes highLimit { wetInputLimit, wetInputLimit };
+        float* wet[2] { work.getWritePointer (0), work.getWritePointer (1) };
+        const float* in[2] { io[0], io[second] };
 
-            io[c][j] = out;
-            dryEnergy += static_cast<double> (dry) * static_cast<double> (dry);
-            harmonicEnergy += pd * pd * (harmonics * harmonics);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto si = static_cast<size_t> (i);
+            const float g = gains[si];
+            const FloatLanes x { in[0][i], in[1][i] };
+            const FloatLanes product = x * g;
+            const FloatLanes driven = product < lowLimit ? lowLimit : (highLimit < product ? highLimit : product);
+
+            const Lanes wide = __builtin_convertvector (driven, Lanes);
+            const Lanes y = b0 * wide + state;
+            state = b1 * wide - a1 * y;
+            const FloatLanes narrow = __builtin_convertvector (y, FloatLanes);
+            wet[0][i] = narrow[0];
+
+            const auto gd = static_cast<double> (g);
+            double peak = std::max (0.0, std::abs (static_cast<double> (x[0])) * gd);
+            if constexpr (numChannels == 2)
+            {
+                wet[1][i] = narrow[1];
+                peak = std::max (peak, std::abs (static_cast<double> (x[1])) * gd);
+            }
+            peaks[si] = peak;
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            emphasis[c].preState = state[c];
+    }
+    else
+    {
+        std::fill (peaks.begin(), peaks.begin() + count, 0.0);
+    }
+
+    updateRecords (count);
+}
+
+void SaturatorEngine::updateRecords (int count) noexcept
+{
+    auto driveSteps = drive;
+    double fast = fastEnvelope, slow = slowEnvelope, level = levelEnvelope;
+    const double oversampledRate = factor * sampleRate;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto si = static_cast<size_t> (i);
+        const double peak = peaks[si];
+
+        // The drive fields stay valid while the drive is steady, across chunks too.
+        const double d = driveSteps.getNextValue();
+        auto& r = records[si];
+        if (! (recordDrives[si] == d))
+        {
+            setDriveFields (r, d, oversampledRate);
+            makeupGains[si] = makeupGainForDrive (d);
+            recordDrives[si] = d;
+        }
+
+        fast = envelopeStep (fast, peak, fastAttack, fastRelease);
+        slow = envelopeStep (slow, peak, slowAttack, slowRelease);
+        level = envelopeStep (level, peak, levelAttack, levelRelease);
+
+        // More than 3 dB of fast over slow envelope is a transient: drive less, by up to 6 dB at full drive.
+        // The product test only skips the division where its quotient cannot exceed the threshold
+        // (1.4125 is below 1.41254 by far more than rounding), so the decision is the division's own.
+        const double fastPart = fast + 1e-9, slowPart = slow + 1e-9;
+        r.transientGain = 1.0;
+        if (fastPart > slowPart * 1.4125)
+        {
+            const double ratio = fastPart / slowPart;
+            if (ratio > 1.41254)
+            {
+                const double excess = std::clamp (20.0 * std::log10 (ratio) - 3.0, 0.0, 6.0);
+                r.transientGain = std::pow (10.0, -excess * (0.7 * d + 0.3) / 20.0);
+            }
+        }
+
+        r.level = 0.75 + 0.5 * std::clamp (4.0 * level, 0.0, 1.0);
+
+        if (r.asymAmount <= 0.0)
+        {
+            r.asymOffset = 0.0;
+            r.asymNorm = 1.0;
+        }
+        else
+        {
+            r.asymOffset = fastTanh (r.level * r.asymBias);
+            r.asymNorm = 1.0 / ((1.0 - r.asymOffset * r.asymOffset) * r.asymGain);
         }
     }
 
-    dryTerms += static_cast<double> (count) * ch;
-    blockInputPeak = std::max (blockInputPeak, chunkInputPeak);
+    drive = driveSteps;
+    fastEnvelope = fast;
+    slowEnvelope = slow;
+    levelEnvelope = level;
+}
+
+template <int numChannels>
+void SaturatorEngine::mixOutput (float* const* io, int count) noexcept
+{
+    // A smoother that is not moving returns its target and stays as it is.
+    if (mix.isSmoothing() || outputGain.isSmoothing() || power.isSmoothing() || autoAmount.isSmoothing())
+        mixOutputWith<numChannels, false> (io, count);
+    else
+        mixOutputWith<numChannels, true> (io, count);
+}
+
+template <int numChannels, bool steady>
+void SaturatorEngine::mixOutputWith (float* const* io, int count) noexcept
+{
+    // Phase D: inverse shelf, alignment, back to the input's level, tilt, make-up, mix, output, power.
+    // Both channels run side by side in the lanes of two-lane vectors (a mono chunk uses lane 0 only);
+    // every lane does exactly the operations of its channel's own filters.
+    using Lanes = double __attribute__ ((vector_size (16)));
+    using FloatLanes = float __attribute__ ((vector_size (8)));
+    constexpr int second = numChannels > 1 ? 1 : 0;
+
+    const auto lanes = [] (double left, double right) { return Lanes { left, right }; };
+    const Lanes postB0 = lanes (emphasis[0].postB0, emphasis[second].postB0);
+    const Lanes postB1 = lanes (emphasis[0].postB1, emphasis[second].postB1);
+    const Lanes postA1 = lanes (emphasis[0].postA1, emphasis[second].postA1);
+    Lanes postState = lanes (emphasis[0].postState, emphasis[second].postState);
+
+    Lanes taps[4], history[4];
+    for (int t = 0; t < 4; ++t)
+    {
+        taps[t] = lanes (alignment[0].taps[t], alignment[second].taps[t]);
+        history[t] = lanes (alignment[0].history[t], alignment[second].history[t]);
+    }
+
+    const Lanes tiltCoefficient = lanes (tilt[0].coefficient, tilt[second].coefficient);
+    const Lanes tiltGain = lanes (tilt[0].gain, tilt[second].gain);
+    const Lanes tiltCross = lanes (tilt[0].crossGain, tilt[second].crossGain);
+    Lanes tiltState = lanes (tilt[0].state, tilt[second].state);
+    const bool tiltBypassed = tilt[0].bypassed;
+    jassert (tilt[second].bypassed == tiltBypassed);
+
+    auto mixSteps = mix, outputSteps = outputGain, powerSteps = power, autoSteps = autoAmount;
+    double dryE = dryEnergy, harmonicE = harmonicEnergy;
+    const float* dryData[2] { alignedDry[0].data(), alignedDry[1].data() };
+    const float* harmonicData[2] { work.getReadPointer (0), work.getReadPointer (1) };
+    float* outData[2] { io[0], io[second] };
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto sj = static_cast<size_t> (j);
+        const auto next = [] (juce::SmoothedValue<float>& smoother)
+        {
+            if constexpr (steady)
+                return smoother.getTargetValue();
+            else
+                return smoother.getNextValue();
+        };
+        const float m = next (mixSteps);
+        const float o = next (outputSteps);
+        const float p = next (powerSteps);
+        const float a = next (autoSteps);
+        const float mk = 1.0f + a * (makeupGains[sj] - 1.0f);
+        const double pd = p;
+        const auto inverse = static_cast<double> (inverseGains[sj]);
+
+        if constexpr (numChannels == 0)
+            continue;
+
+        const FloatLanes dry { dryData[0][j], dryData[second][j] };
+        const Lanes x { harmonicData[0][j], harmonicData[second][j] };
+
+        const Lanes z = postB0 * x + postState;
+        postState = postB1 * x - postA1 * z;
+
+        history[3] = history[2];
+        history[2] = history[1];
+        history[1] = history[0];
+        history[0] = z;
+        const Lanes harmonics = (taps[0] * history[0] + taps[1] * history[1] + taps[2] * history[2] + taps[3] * history[3]) * inverse;
+
+        const Lanes tiltInput = __builtin_convertvector (dry, Lanes) + harmonics;
+        tiltState = tiltState + tiltCoefficient * (tiltInput - tiltState);
+        const Lanes wet = tiltBypassed ? tiltInput : tiltInput * tiltGain + tiltState * tiltCross;
+
+        FloatLanes out = __builtin_convertvector (wet, FloatLanes) * mk;
+        if (m < 1.0f)
+        {
+            if (m <= 0.0f)
+                out = dry;
+            else
+                out = out == dry ? dry : dry + m * (out - dry);
+        }
+
+        out = out * o;
+        if (p < 1.0f)
+            out = p <= 0.0f ? dry : dry + p * (out - dry);
+
+        const auto dryWide = __builtin_convertvector (dry, Lanes);
+        const Lanes drySquares = dryWide * dryWide;
+        const Lanes harmonicSquares = pd * pd * (harmonics * harmonics);
+        outData[0][j] = out[0];
+        dryE += drySquares[0];
+        harmonicE += harmonicSquares[0];
+
+        if constexpr (numChannels == 2)
+        {
+            outData[1][j] = out[1];
+            dryE += drySquares[1];
+            harmonicE += harmonicSquares[1];
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        emphasis[c].postState = postState[c];
+        for (int t = 0; t < 4; ++t)
+            alignment[c].history[t] = history[t][c];
+        tilt[c].state = tiltState[c];
+    }
+    mix = mixSteps;
+    outputGain = outputSteps;
+    power = powerSteps;
+    autoAmount = autoSteps;
+    dryEnergy = dryE;
+    harmonicEnergy = harmonicE;
 }
 } // namespace pruma::dsp

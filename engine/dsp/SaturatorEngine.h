@@ -86,8 +86,20 @@ public:
 
 private:
     static constexpr int numChannelSlots = 2;
+    static constexpr int sectionLength = 128;   // base samples processed through the whole path at a time
 
-    void recordStep (int i, double d, double peak) noexcept;
+    template <int numChannels>
+    void processChunkFor (float* const* io, int count) noexcept;
+    template <int numChannels>
+    void processSection (float* const* io, int count) noexcept;
+    template <int numChannels>
+    void prepareWetInput (float* const* io, int count) noexcept;
+    void updateRecords (int count) noexcept;
+    template <int numChannels>
+    void mixOutput (float* const* io, int count) noexcept;
+    template <int numChannels, bool steady>
+    void mixOutputWith (float* const* io, int count) noexcept;
+    void updateDryRing (int channel, int count) noexcept;
     void shapeMono (float* samples, int count) noexcept;
     void shapeStereo (float* left, float* right, int count) noexcept;
 
@@ -120,9 +132,12 @@ private:
     juce::AudioBuffer<float> work;
     std::vector<float> alignedDry[numChannelSlots];
     std::vector<ShaperRecord> records;
+    std::vector<double> recordDrives;   // the drive each record's drive fields were made for
     std::vector<float> makeupGains;
+    std::vector<float> followerGains;
+    std::vector<float> gains;           // input calibration x follower, per sample
+    std::vector<double> peaks;          // largest |input| x gain over the channels, per sample
     std::vector<float> inverseGains;
-    double lastDrive = -1.0;
 
     float inputPeak = 0.0f, heat = 0.0f;
     float blockInputPeak = 0.0f;

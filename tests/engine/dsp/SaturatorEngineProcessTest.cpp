@@ -177,6 +177,63 @@ TEST (EngineProcess, MonoBufferMatchesEachOfTwoEqualChannels)
     }
 }
 
+// Settings that move while the audio plays: drive through off, the asymmetric range and back, tone,
+// mix, power and auto toggled, over host blocks of uneven sizes (some longer than the prepared size).
+Engine::Parameters movingSettings (double seconds)
+{
+    auto p = neutralParameters();
+    const double sweep = std::fmod (seconds / 0.5, 1.0);
+    p.drive = seconds < 0.3 ? 50.0f : static_cast<float> (100.0 * (sweep < 0.5 ? 2.0 * sweep : 2.0 - 2.0 * sweep));
+    const float tones[] = { 0.0f, 3.5f, -6.0f };
+    p.tone = tones[static_cast<int> (seconds / 0.4) % 3];
+    p.mix = static_cast<int> (seconds / 0.35) % 3 == 1 ? 60.0f : 100.0f;
+    p.inputCal = static_cast<int> (seconds / 0.45) % 2 == 1 ? 6.0f : 0.0f;
+    p.autoGain = static_cast<int> (seconds / 0.55) % 2 == 0;
+    p.power = static_cast<int> (seconds / 0.65) % 3 != 2;
+    return p;
+}
+
+class MonoStereoCases : public ::testing::TestWithParam<double> {};
+
+// The stereo path runs both channels side by side; each of its lanes must be the mono path exactly.
+TEST_P (MonoStereoCases, EachStereoChannelEqualsTheMonoPathUnderMovingSettings)
+{
+    const double rate = GetParam();
+    const int total = static_cast<int> (1.6 * rate);
+    auto one = makeNoise (1, total, 0.5f, 11);
+    juce::AudioBuffer<float> two (2, total);
+    for (int c = 0; c < 2; ++c)
+        two.copyFrom (c, 0, one, 0, 0, total);
+
+    Engine mono, stereo;
+    prepareEngine (mono, movingSettings (0.0), rate, 256);
+    prepareEngine (stereo, movingSettings (0.0), rate, 256);
+
+    const int sizes[] = { 256, 100, 700, 7, 64 };
+    size_t next = 0;
+    for (int start = 0; start < total;)
+    {
+        const int size = std::min (sizes[next++ % 5], total - start);
+        const auto p = movingSettings (start / rate);
+        juce::AudioBuffer<float> a (one.getArrayOfWritePointers(), 1, start, size);
+        juce::AudioBuffer<float> b (two.getArrayOfWritePointers(), 2, start, size);
+        mono.setParameters (p);
+        stereo.setParameters (p);
+        mono.process (a);
+        stereo.process (b);
+        ASSERT_EQ (mono.getHeat(), stereo.getHeat()) << "block at " << start;
+        start += size;
+    }
+
+    for (int n = 0; n < total; ++n)
+    {
+        ASSERT_EQ (one.getSample (0, n), two.getSample (0, n)) << "sample " << n;
+        ASSERT_EQ (one.getSample (0, n), two.getSample (1, n)) << "sample " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Factors, MonoStereoCases, ::testing::Values (48000.0, 96000.0, 192000.0));
+
 TEST (EngineProcess, ChannelsBeyondTwoPassUntouched)
 {
     auto p = neutralParameters();

@@ -1,0 +1,249 @@
+#include "ShaperPair.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #define PRUMA_WIDE_VECTORS 1
+ #define PRUMA_WIDE_TARGET __attribute__ ((target ("avx2"), flatten))
+#else
+ #define PRUMA_WIDE_VECTORS 0
+ #define PRUMA_WIDE_TARGET
+#endif
+
+namespace pruma::dsp
+{
+namespace
+{
+using Lanes = ShaperPair::Lanes;
+using Quad = double __attribute__ ((vector_size (32)));   // two oversampled samples of both channels
+using FloatLanes = float __attribute__ ((vector_size (8)));
+using FloatQuad = float __attribute__ ((vector_size (16)));
+
+// The step is split in two: the curve (with its division) and the output, with the curve running a few
+// base samples ahead of the output in the same loop. The three loop-carried chains (low, track,
+// smoothed) then overlap, and the long path through the division is never waited for.
+template <int factor>
+constexpr int lagBaseSamples = factor == 4 ? 2 : (factor == 2 ? 4 : 8);
+
+static_assert ((lagBaseSamples<4> + 1) * 4 <= ShaperPair::ringSize && (lagBaseSamples<2> + 1) * 2 <= ShaperPair::ringSize
+               && lagBaseSamples<1> + 1 <= ShaperPair::ringSize);
+
+[[nodiscard]] inline bool isOff (const ShaperRecord& r) noexcept { return r.driveGain <= 1e-9; }
+
+// A base sample's oversampled samples never wrap inside the ring, so slot (first) + k is a valid slot.
+[[nodiscard]] inline int slot (int k) noexcept { return k & (ShaperPair::ringSize - 1); }
+
+/** fastTanh on every lane, with the same ends and the same formula. Vectors go by reference: 256-bit
+    ones by value would depend on the calling convention of code compiled without AVX. */
+template <typename Vector>
+inline __attribute__ ((always_inline)) void tanhLanes (const Vector& x, Vector& result) noexcept
+{
+    const Vector a = x * x;
+    const Vector numerator = x * (((a + 378.0) * a + 17325.0) * a + 135135.0);
+    const Vector denominator = ((28.0 * a + 3150.0) * a + 62370.0) * a + 135135.0;
+    const Vector curve = numerator / denominator;
+    const Vector high = Vector {} + 0.9998634;
+    const Vector lowEnd = Vector {} - 0.9998634;
+    result = x > 4.97 ? high : (x < -4.97 ? lowEnd : curve);
+}
+
+// The loop-carried values, kept in locals while a chunk is shaped so that they stay in registers.
+struct Chains
+{
+    Lanes lowCoefficient, trackCoefficient, low, track, smoothed;
+};
+
+struct Ring
+{
+    Lanes* input;
+    Lanes* evenTerm;
+    Lanes* oddTerm;
+};
+
+template <int factor, bool inPairs>
+inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, const float* left, const float* right,
+                                                    const ShaperRecord& r, int first) noexcept
+{
+    const double gain = r.transientGain * r.driveGain;
+
+    if (isOff (r))
+    {
+        for (int k = 0; k < factor; ++k)
+        {
+            const Lanes x { left[k], right[k] };
+            c.low = c.low + c.lowCoefficient * (x - c.low);
+        }
+        return;
+    }
+
+    const int s = slot (first);
+
+    if constexpr (! inPairs || factor == 1)
+    {
+        for (int k = 0; k < factor; ++k)
+        {
+            const Lanes x { left[k], right[k] };
+            c.low = c.low + c.lowCoefficient * (x - c.low);
+            // Seventy per cent of the content below 90 Hz stays out of the drive.
+            const Lanes u = (x - 0.7 * c.low) * gain;
+            Lanes t;
+            tanhLanes (u, t);
+            ring.input[s + k] = x;
+            ring.evenTerm[s + k] = u * t;
+            ring.oddTerm[s + k] = t - u;
+        }
+    }
+    else
+    {
+        // With 256-bit vectors: the low-pass runs sample by sample, the curve two samples at a time.
+        for (int k = 0; k < factor; k += 2)
+        {
+            const FloatQuad pair { left[k], right[k], left[k + 1], right[k + 1] };
+            const Quad x = __builtin_convertvector (pair, Quad);
+            const Lanes x0 { x[0], x[1] }, x1 { x[2], x[3] };
+            const Lanes low0 = c.low + c.lowCoefficient * (x0 - c.low);
+            c.low = low0 + c.lowCoefficient * (x1 - low0);
+            const Quad lows { low0[0], low0[1], c.low[0], c.low[1] };
+
+            // Seventy per cent of the content below 90 Hz stays out of the drive.
+            const Quad u = (x - 0.7 * lows) * gain;
+            Quad t;
+            tanhLanes (u, t);
+            const Quad h = u * t;
+            const Quad odd = t - u;
+            __builtin_memcpy (ring.input + s + k, &x, sizeof (x));
+            __builtin_memcpy (ring.evenTerm + s + k, &h, sizeof (h));
+            __builtin_memcpy (ring.oddTerm + s + k, &odd, sizeof (odd));
+        }
+    }
+}
+
+template <int factor, bool withAsymmetry>
+inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& ring, float* left, float* right,
+                                                       const ShaperRecord& r, int first) noexcept
+{
+    const double levelEven = r.level * r.evenAmount;
+    const double levelBias = r.level * r.asymBias;
+    const int s = slot (first);
+
+    for (int k = 0; k < factor; ++k)
+    {
+        const Lanes x = ring.input[s + k];
+        const Lanes h = ring.evenTerm[s + k];
+        // The even term's 10 Hz average is subtracted so that it adds no offset.
+        c.track = c.track + c.trackCoefficient * (h - c.track);
+        Lanes y = x + levelEven * (h - c.track) + ring.oddTerm[s + k] * r.oddAmount;
+
+        if constexpr (withAsymmetry)
+        {
+            const Lanes biased = levelBias + y * r.asymGain;
+            Lanes curved;
+            tanhLanes (biased, curved);
+            y = y + ((curved - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
+        }
+
+        c.smoothed = c.smoothed + (y - x - c.smoothed) * r.smoothing;
+        const FloatLanes out = __builtin_convertvector (c.smoothed, FloatLanes);
+        left[k] = out[0];
+        right[k] = out[1];
+    }
+}
+
+template <int factor>
+inline __attribute__ ((always_inline)) void output (Chains& c, const Ring& ring, float* left, float* right,
+                                                     const ShaperRecord& r, int first) noexcept
+{
+    if (isOff (r))
+    {
+        const Lanes zero {};
+        for (int k = 0; k < factor; ++k)
+        {
+            c.track = c.track + c.trackCoefficient * (zero - c.track);
+            left[k] = right[k] = 0.0f;
+        }
+        c.smoothed = zero;
+    }
+    else if (r.asymAmount > 0.0)
+    {
+        outputOn<factor, true> (c, ring, left, right, r, first);
+    }
+    else
+    {
+        outputOn<factor, false> (c, ring, left, right, r, first);
+    }
+}
+} // namespace
+
+ShaperPair::ShaperPair() noexcept
+{
+    useWideVectors (true);
+}
+
+bool ShaperPair::hasWideVectors() noexcept
+{
+#if PRUMA_WIDE_VECTORS
+    __builtin_cpu_init();   // the engine may be constructed before the compiler's own start-up code ran
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
+}
+
+void ShaperPair::process (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
+{
+    if (wide && factor > 1)
+        processWide (left, right, records, count, factor);
+    else
+        processBaseline (left, right, records, count, factor);
+}
+
+void ShaperPair::processBaseline (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
+{
+    processAtFactor<false> (left, right, records, count, factor);
+}
+
+// The same steps compiled for AVX2, with the curve two samples at a time (no FMA: every operation
+// rounds as in the baseline code).
+PRUMA_WIDE_TARGET void ShaperPair::processWide (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
+{
+    processAtFactor<true> (left, right, records, count, factor);
+}
+
+template <bool inPairs>
+inline __attribute__ ((always_inline)) void ShaperPair::processAtFactor (float* left, float* right, const ShaperRecord* records,
+                                                                          int count, int factor) noexcept
+{
+    if (factor == 4)
+        processAt<4, inPairs> (left, right, records, count);
+    else if (factor == 2)
+        processAt<2, inPairs> (left, right, records, count);
+    else
+        processAt<1, inPairs> (left, right, records, count);
+}
+
+template <int factor, bool inPairs>
+inline __attribute__ ((always_inline)) void ShaperPair::processAt (float* left, float* right, const ShaperRecord* records, int count) noexcept
+{
+    constexpr int lag = lagBaseSamples<factor>;
+    Chains c { lowCoefficient, trackCoefficient, low, track, smoothed };
+    const Ring ring { input, evenTerm, oddTerm };
+    const int lead = std::min (count, lag);
+
+    for (int j = 0; j < lead; ++j)
+        curve<factor, inPairs> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
+
+    for (int j = 0; j + lag < count; ++j)
+    {
+        const int ahead = j + lag;
+        curve<factor, inPairs> (c, ring, left + ahead * factor, right + ahead * factor, records[ahead], ahead * factor);
+        output<factor> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
+    }
+
+    for (int j = std::max (0, count - lag); j < count; ++j)
+        output<factor> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
+
+    low = c.low;
+    track = c.track;
+    smoothed = c.smoothed;
+}
+} // namespace pruma::dsp
