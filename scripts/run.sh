@@ -38,6 +38,7 @@ export DISPLAY=":$display" JACK_DEFAULT_SERVER=pruma-run JACK_NO_START_SERVER=1
 setsid jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jack_pid=$!
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+[ -S "/tmp/.X11-unix/X$display" ] || { echo "The virtual X server did not start." >&2; exit 1; }
 timeout 10 jack_wait -w -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 || { echo "The JACK dummy server did not start." >&2; exit 1; }
 
 setsid "$app" &
