@@ -7,7 +7,7 @@
 namespace pruma
 {
 /** One continuous parameter: range, step, default and unit label. */
-struct FloatParameterSpec
+struct FloatParameterRow
 {
     const char* id;
     const char* name;
@@ -16,7 +16,7 @@ struct FloatParameterSpec
 };
 
 /** One on/off parameter. */
-struct SwitchParameterSpec
+struct SwitchParameterRow
 {
     const char* id;
     const char* name;
@@ -24,7 +24,7 @@ struct SwitchParameterSpec
 };
 
 // clang-format off
-inline constexpr std::array<FloatParameterSpec, 5> floatParameters { {
+inline constexpr std::array<FloatParameterRow, 5> floatParameters { {
     { ids::drive,  "Drive",       0.0f, 100.0f, 0.1f,  20.0f, "%"  },
     { ids::tone,   "Tone",       -6.0f,   6.0f, 0.01f,  0.0f, "dB" },
     { ids::mix,    "Mix",         0.0f, 100.0f, 0.1f, 100.0f, "%"  },
@@ -32,7 +32,7 @@ inline constexpr std::array<FloatParameterSpec, 5> floatParameters { {
     { ids::incal,  "Input Cal", -12.0f,  12.0f, 0.01f,  0.0f, "dB" },
 } };
 
-inline constexpr std::array<SwitchParameterSpec, 2> switchParameters { {
+inline constexpr std::array<SwitchParameterRow, 2> switchParameters { {
     { ids::autoGain, "Auto",  true },
     { ids::power,    "Power", true },
 } };

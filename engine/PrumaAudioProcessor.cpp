@@ -75,17 +75,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout PrumaAudioProcessor::createP
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : pruma::floatParameters)
+    for (const auto& row : pruma::floatParameters)
     {
-        const auto attributes = juce::AudioParameterFloatAttributes().withLabel (spec.label);
-        const juce::NormalisableRange<float> range (spec.start, spec.end, spec.interval, 1.0f, false);
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, pruma::ids::versionHint },
-                                                                 spec.name, range, spec.defaultValue, attributes));
+        const auto attributes = juce::AudioParameterFloatAttributes().withLabel (row.label);
+        const juce::NormalisableRange<float> range (row.start, row.end, row.interval, 1.0f, false);
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { row.id, pruma::ids::versionHint },
+                                                                 row.name, range, row.defaultValue, attributes));
     }
 
-    for (const auto& spec : pruma::switchParameters)
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, pruma::ids::versionHint },
-                                                                spec.name, spec.defaultValue));
+    for (const auto& row : pruma::switchParameters)
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, pruma::ids::versionHint },
+                                                                row.name, row.defaultValue));
 
     return layout;
 }
