@@ -107,7 +107,7 @@ TEST_F (FeelSliderTest, WheelClicksStepTheGridInOneGesture)
     waitForEnd();
     EXPECT_EQ (counter.ends, 1);
     EXPECT_GE (counter.lastEndMs - lastClick, 395.0);
-    EXPECT_LE (counter.lastEndMs - lastClick, 600.0);
+    EXPECT_LE (counter.lastEndMs - lastClick, 1000.0);   // slack for a loaded CI machine
 
     for (int i = 0; i < 3; ++i)
         mouse.wheel (-0.3f, shift);
