@@ -1,5 +1,5 @@
 // The one place where the engine meets the editor: the factory and createEditor.
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "SaturatorEngine.h"
+#include "engine/dsp/SaturatorEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "editor/FrameCache.h"
 
-#include "BinaryData.h"
+#include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "editor/PrumaButton.h"
 
-#include "BinaryData.h"
+#include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
 #include "editor/ButtonMarks.h"
 #include "editor/FaceColours.h"

@@ -1,6 +1,6 @@
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 
-#include "ParameterTable.h"
+#include "engine/ParameterTable.h"
 
 #include <cmath>
 

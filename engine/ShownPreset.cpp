@@ -1,4 +1,4 @@
-#include "ShownPreset.h"
+#include "engine/ShownPreset.h"
 
 namespace tarnel::presets
 {

@@ -1,6 +1,6 @@
-#include "StartingPoints.h"
+#include "engine/StartingPoints.h"
 
-#include "ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace pruma
 {

@@ -1,6 +1,6 @@
-#include "PresetFolders.h"
+#include "presets/PresetFolders.h"
 
-#include "files/Paths.h"
+#include "presets/files/Paths.h"
 
 namespace tarnel::presets
 {

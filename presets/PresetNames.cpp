@@ -1,7 +1,7 @@
-#include "PresetNames.h"
+#include "presets/PresetNames.h"
 
-#include "PresetTokens.h"
-#include "files/Utf8.h"
+#include "presets/PresetTokens.h"
+#include "presets/files/Utf8.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetStatus.h"
+#include "presets/PresetStatus.h"
 
 #include <string>
 #include <string_view>

@@ -1,11 +1,11 @@
-#include "PresetStore.h"
+#include "presets/PresetStore.h"
 
-#include "PresetNames.h"
-#include "PresetText.h"
-#include "PresetTokens.h"
-#include "files/AtomicWrite.h"
-#include "files/FileReader.h"
-#include "files/Paths.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetText.h"
+#include "presets/PresetTokens.h"
+#include "presets/files/AtomicWrite.h"
+#include "presets/files/FileReader.h"
+#include "presets/files/Paths.h"
 
 #include <algorithm>
 #include <system_error>

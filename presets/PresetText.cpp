@@ -1,7 +1,7 @@
-#include "PresetText.h"
+#include "presets/PresetText.h"
 
-#include "PresetNames.h"
-#include "PresetTokens.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetTokens.h"
 
 #include <algorithm>
 #include <cstdint>

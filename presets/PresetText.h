@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PresetData.h"
-#include "PresetStatus.h"
+#include "presets/PresetData.h"
+#include "presets/PresetStatus.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "PresetTokens.h"
+#include "presets/PresetTokens.h"
 
 namespace tarnel::presets
 {

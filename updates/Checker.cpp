@@ -1,11 +1,11 @@
-#include "Checker.h"
+#include "updates/Checker.h"
 
-#include "BackOff.h"
-#include "ThreadPriority.h"
-#include "UpdateReply.h"
-#include "Watchdog.h"
-#include "WebAddress.h"
-#include "WorkerThread.h"
+#include "updates/BackOff.h"
+#include "updates/ThreadPriority.h"
+#include "updates/UpdateReply.h"
+#include "updates/Watchdog.h"
+#include "updates/WebAddress.h"
+#include "updates/WorkerThread.h"
 
 #include <chrono>
 #include <cstdlib>

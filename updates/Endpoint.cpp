@@ -1,4 +1,4 @@
-#include "Endpoint.h"
+#include "updates/Endpoint.h"
 
 #ifndef TARNEL_UPDATE_HOST
  #error "TARNEL_UPDATE_HOST comes from the build (updates/CMakeLists.txt)"

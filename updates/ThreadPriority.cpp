@@ -1,4 +1,4 @@
-#include "ThreadPriority.h"
+#include "updates/ThreadPriority.h"
 
 #include <juce_core/juce_core.h>
 

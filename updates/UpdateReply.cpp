@@ -1,6 +1,6 @@
-#include "UpdateReply.h"
+#include "updates/UpdateReply.h"
 
-#include "WebAddress.h"
+#include "updates/WebAddress.h"
 
 namespace tarnel::detail
 {

@@ -1,4 +1,4 @@
-#include "Watchdog.h"
+#include "updates/Watchdog.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "WebAddress.h"
+#include "updates/WebAddress.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "WorkerThread.h"
+#include "updates/WorkerThread.h"
 
-#include "Checker.h"
+#include "updates/Checker.h"
 
 namespace tarnel::detail
 {

@@ -1,4 +1,4 @@
-#include "ArtCanvas.h"
+#include "assets/tools/ArtCanvas.h"
 
 #include <algorithm>
 #include <thread>

@@ -2,8 +2,8 @@
 //   pruma_art <tableDir> <logoDir>
 //   pruma_art --sheet <tableDir> <logoDir> <out.png>
 
-#include "../PrumaArtGeometry.h"
-#include "Painters.h"
+#include "assets/PrumaArtGeometry.h"
+#include "assets/tools/Painters.h"
 
 #include <cstdio>
 #include <vector>

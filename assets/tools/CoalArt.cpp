@@ -1,5 +1,5 @@
-#include "../PrumaArtGeometry.h"
-#include "Painters.h"
+#include "assets/PrumaArtGeometry.h"
+#include "assets/tools/Painters.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArtCanvas.h"
+#include "assets/tools/ArtCanvas.h"
 
 namespace pruma::art
 {

@@ -1,4 +1,4 @@
-#include "Painters.h"
+#include "assets/tools/Painters.h"
 
 #include <algorithm>
 

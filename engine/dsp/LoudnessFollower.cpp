@@ -1,4 +1,4 @@
-#include "LoudnessFollower.h"
+#include "engine/dsp/LoudnessFollower.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "MakeupGain.h"
+#include "engine/dsp/MakeupGain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SaturatorEngine.h"
+#include "engine/dsp/SaturatorEngine.h"
 
-#include "MakeupGain.h"
+#include "engine/dsp/MakeupGain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "EmphasisPair.h"
-#include "FractionalDelay.h"
-#include "LoudnessFollower.h"
-#include "ShaperChannel.h"
-#include "ShaperPair.h"
-#include "ShaperRecord.h"
-#include "TiltFilter.h"
+#include "engine/dsp/EmphasisPair.h"
+#include "engine/dsp/FractionalDelay.h"
+#include "engine/dsp/LoudnessFollower.h"
+#include "engine/dsp/ShaperChannel.h"
+#include "engine/dsp/ShaperPair.h"
+#include "engine/dsp/ShaperRecord.h"
+#include "engine/dsp/TiltFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

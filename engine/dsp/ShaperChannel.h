@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FastTanh.h"
-#include "ShaperRecord.h"
+#include "engine/dsp/FastTanh.h"
+#include "engine/dsp/ShaperRecord.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ShaperPair.h"
+#include "engine/dsp/ShaperPair.h"
 
 #include <algorithm>
 

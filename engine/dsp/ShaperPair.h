@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShaperChannel.h"
+#include "engine/dsp/ShaperChannel.h"
 
 namespace pruma::dsp
 {

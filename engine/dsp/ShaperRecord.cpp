@@ -1,4 +1,4 @@
-#include "ShaperRecord.h"
+#include "engine/dsp/ShaperRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "files/AtomicWrite.h"
+#include "presets/files/AtomicWrite.h"
 
-#include "files/FileSystemCalls.h"
-#include "files/Paths.h"
-#include "files/SiblingFile.h"
+#include "presets/files/FileSystemCalls.h"
+#include "presets/files/Paths.h"
+#include "presets/files/SiblingFile.h"
 
 #include <algorithm>
 #include <array>

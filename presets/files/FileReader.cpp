@@ -1,4 +1,4 @@
-#include "files/FileReader.h"
+#include "presets/files/FileReader.h"
 
 #include <algorithm>
 #include <cerrno>

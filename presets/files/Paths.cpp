@@ -1,6 +1,6 @@
-#include "files/Paths.h"
+#include "presets/files/Paths.h"
 
-#include "files/Utf8.h"
+#include "presets/files/Utf8.h"
 
 #include <cstdlib>
 #include <system_error>

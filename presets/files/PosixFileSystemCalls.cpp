@@ -1,4 +1,4 @@
-#include "files/FileSystemCalls.h"
+#include "presets/files/FileSystemCalls.h"
 
 #include <atomic>
 #include <cerrno>

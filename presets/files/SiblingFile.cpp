@@ -1,6 +1,6 @@
-#include "files/SiblingFile.h"
+#include "presets/files/SiblingFile.h"
 
-#include "files/Paths.h"
+#include "presets/files/Paths.h"
 
 #include <atomic>
 #include <utility>

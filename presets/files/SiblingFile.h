@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FileSystemCalls.h"
+#include "presets/files/FileSystemCalls.h"
 
 #include <filesystem>
 #include <string>

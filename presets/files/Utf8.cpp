@@ -1,4 +1,4 @@
-#include "files/Utf8.h"
+#include "presets/files/Utf8.h"
 
 namespace tarnel::files
 {

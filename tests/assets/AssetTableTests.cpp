@@ -1,5 +1,5 @@
-#include "BinaryData.h"
-#include "MakerLogo.h"
+#include "assets/BinaryData.h"
+#include "assets/MakerLogo.h"
 #include "assets/PrumaArtGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -3,7 +3,7 @@
 
 #include "WidgetTestSupport.h"
 
-#include "BinaryData.h"
+#include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
 #include "editor/CoalRing.h"
 #include "editor/ConsoleButton.h"

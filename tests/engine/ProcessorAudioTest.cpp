@@ -1,4 +1,4 @@
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 #include "engine/dsp/EngineTestSupport.h"
 #include "engine/dsp/RealtimeCheck.h"
 

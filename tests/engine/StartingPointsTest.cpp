@@ -1,5 +1,5 @@
-#include "PrumaAudioProcessor.h"
-#include "StartingPoints.h"
+#include "engine/PrumaAudioProcessor.h"
+#include "engine/StartingPoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "FaultyFileSystemCalls.h"
 #include "PresetTestSupport.h"
 
-#include "PresetStore.h"
-#include "PresetText.h"
-#include "files/AtomicWrite.h"
+#include "presets/PresetStore.h"
+#include "presets/PresetText.h"
+#include "presets/files/AtomicWrite.h"
 
 #include <gtest/gtest.h>
 

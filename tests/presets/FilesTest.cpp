@@ -1,7 +1,7 @@
 #include "PresetTestSupport.h"
 
-#include "files/FileReader.h"
-#include "files/Paths.h"
+#include "presets/files/FileReader.h"
+#include "presets/files/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "fuzz/PresetFuzzEntry.h"
 
 #include "PresetTestSupport.h"
-#include "PresetText.h"
+#include "presets/PresetText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PresetNames.h"
-#include "PresetTokens.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetTokens.h"
 
 #include <gtest/gtest.h>
 

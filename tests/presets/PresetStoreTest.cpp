@@ -1,9 +1,9 @@
 #include "PresetTestSupport.h"
 
-#include "PresetFolders.h"
-#include "PresetNames.h"
-#include "PresetStore.h"
-#include "PresetText.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetStore.h"
+#include "presets/PresetText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "support/TestSupport.h"
 
-#include "PresetTokens.h"
+#include "presets/PresetTokens.h"
 
 #include <cstdint>
 #include <filesystem>

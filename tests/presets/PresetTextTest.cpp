@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
-#include "PresetText.h"
-#include "PresetTokens.h"
+#include "presets/PresetText.h"
+#include "presets/PresetTokens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SaturatorEngine.h"
+#include "engine/dsp/SaturatorEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

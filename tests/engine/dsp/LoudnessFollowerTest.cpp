@@ -1,4 +1,4 @@
-#include "LoudnessFollower.h"
+#include "engine/dsp/LoudnessFollower.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "FractionalDelay.h"
+#include "engine/dsp/FractionalDelay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ShaperChannel.h"
-#include "ShaperPair.h"
-#include "ShaperRecord.h"
+#include "engine/dsp/ShaperChannel.h"
+#include "engine/dsp/ShaperPair.h"
+#include "engine/dsp/ShaperRecord.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
-#include "FastTanh.h"
-#include "MakeupGain.h"
-#include "ShaperRecord.h"
+#include "engine/dsp/FastTanh.h"
+#include "engine/dsp/MakeupGain.h"
+#include "engine/dsp/ShaperRecord.h"
 
 #include <gtest/gtest.h>
 

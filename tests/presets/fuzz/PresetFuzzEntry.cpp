@@ -1,8 +1,8 @@
 #include "fuzz/PresetFuzzEntry.h"
 
-#include "PresetNames.h"
-#include "PresetText.h"
-#include "PresetTokens.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetText.h"
+#include "presets/PresetTokens.h"
 
 #include <cstring>
 
