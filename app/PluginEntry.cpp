@@ -1,14 +1,21 @@
-// The one place where the engine meets the editor: the factory and createEditor.
+// The one place where the engine meets the editor: the factory gives each processor its editor.
 #include "engine/PrumaAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-juce::AudioProcessorEditor* PrumaAudioProcessor::createEditor()
+#include <memory>
+
+namespace
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+juce::AudioProcessorEditor* makeEditor (PrumaAudioProcessor& processor)
+{
+    return new juce::GenericAudioProcessorEditor (processor);
 }
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PrumaAudioProcessor();
+    auto processor = std::make_unique<PrumaAudioProcessor>();
+    processor->editorFactory = &makeEditor;
+    return processor.release();
 }

@@ -142,6 +142,13 @@ void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 double PrumaAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PrumaAudioProcessor::acceptsMidi() const { return false; }
 bool PrumaAudioProcessor::producesMidi() const { return false; }
+juce::AudioProcessorEditor* PrumaAudioProcessor::createEditor()
+{
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
 bool PrumaAudioProcessor::hasEditor() const { return true; }
 int PrumaAudioProcessor::getNumPrograms() { return 1; }
 int PrumaAudioProcessor::getCurrentProgram() { return 0; }

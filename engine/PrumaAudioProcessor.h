@@ -28,7 +28,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
-    juce::AudioProcessorEditor* createEditor() override;   // defined in app/, where engine meets editor
+    juce::AudioProcessorEditor* createEditor() override;   // through editorFactory
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
@@ -86,6 +86,12 @@ public:
 
     /** Drive, tone, mix and output as they were when the shown user preset was loaded, saved or restored. */
     std::array<std::atomic<float>, 4> userPresetValues {};
+
+    /** Makes the editor that createEditor returns. The editor sits above the engine, so the engine cannot
+        name it: app/ sets this right after construction in createPluginFilter, which every format goes
+        through. Without it (a processor built alone, as in the engine's tests) createEditor returns JUCE's
+        generic editor. Message thread. */
+    juce::AudioProcessorEditor* (*editorFactory) (PrumaAudioProcessor&) = nullptr;
 
 private:
     [[nodiscard]] std::array<float, 4> currentUserPresetValues() const;

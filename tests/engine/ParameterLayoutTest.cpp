@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 struct ParameterRow
@@ -134,3 +136,27 @@ TEST (BusLayouts, MonoInputIsCopiedToBothOutputs)
         EXPECT_FLOAT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
 }
 } // namespace
+
+// The engine links no editor: the factory the app sets decides what createEditor returns.
+TEST (ParameterLayout, CreateEditorGoesThroughTheFactoryWhenOneIsSet)
+{
+    static PrumaAudioProcessor* askedFor = nullptr;
+    static juce::AudioProcessorEditor* made = nullptr;
+
+    PrumaAudioProcessor processor;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> fallback (processor.createEditor());
+        ASSERT_NE (fallback, nullptr);
+        EXPECT_EQ (fallback->getAudioProcessor(), &processor);
+    }
+
+    processor.editorFactory = [] (PrumaAudioProcessor& p) -> juce::AudioProcessorEditor*
+    {
+        askedFor = &p;
+        made = new juce::GenericAudioProcessorEditor (p);
+        return made;
+    };
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (askedFor, &processor);
+    EXPECT_EQ (editor.get(), made);
+}
