@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/dsp/SaturatorEngine.h"
-#include "engine/ShownPreset.h"
+#include "presets/ShownPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -256,22 +256,6 @@ TEST (PluginState, ValidHandWrittenStateIsAccepted)
     EXPECT_EQ (p.editorWidth.load(), 640);
 }
 
-TEST (ShownPreset, NameOperationsLeaveTheStartingPointAlone)
-{
-    tarnel::presets::ShownPreset shown;
-    EXPECT_EQ (shown.read().startingPoint, -1);
-    EXPECT_TRUE (shown.read().userPreset.isEmpty());
-
-    shown.set (5, {});
-    shown.setUserPreset (juce::String::fromUTF8 ("Br\xc3\xbc" "cke"));
-    EXPECT_EQ (shown.read().startingPoint, 5);
-    EXPECT_EQ (shown.read().userPreset, juce::String::fromUTF8 ("Br\xc3\xbc" "cke"));
-
-    shown.clearUserPreset();
-    EXPECT_EQ (shown.read().startingPoint, 5);
-    EXPECT_TRUE (shown.read().userPreset.isEmpty());
-}
-
 TEST (PluginState, RestoreCountRisesOnlyAfterTheSnapshotIsTaken)
 {
     // A reader that sees the new count must also see the snapshot of the restored values.

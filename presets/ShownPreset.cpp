@@ -1,4 +1,4 @@
-#include "engine/ShownPreset.h"
+#include "presets/ShownPreset.h"
 
 namespace tarnel::presets
 {
