@@ -14,9 +14,9 @@ juce::String formatTenthsDb (int tenths)
     return juce::String (static_cast<double> (tenths) * 0.1, 1);
 }
 
-bool readPeakDb (std::atomic<float>& peakHold, float& levelDb) noexcept
+bool readPeakDb (dsp::PeakHold& peakHold, float& levelDb) noexcept
 {
-    const auto old = peakHold.exchange (-1.0f);
+    const auto old = peakHold.take();
     if (! (old >= 0.0f))
         return false;
 

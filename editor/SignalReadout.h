@@ -1,19 +1,19 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "engine/dsp/PeakHold.h"
 
-#include <atomic>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace pruma::ui
 {
 /** "--" at -95.0 dB and below, else the level in dB with one decimal ("-12.3", "0.0", "6.5"). */
 [[nodiscard]] juce::String formatTenthsDb (int tenths);
 
-/** Takes a peak hold from the audio thread: exchanges it with -1 ("taken, nothing new since").
-    A taken value that is not >= 0 (-1, or NaN from a broken block) returns false and leaves
+/** Takes a peak hold from the audio thread, leaving -1 ("taken, nothing new since").
+    A taken value that is not >= 0 (-1: nothing new) returns false and leaves
     levelDb as it was; 0 gives -100 dB; a positive peak gives 20 log10 of it, at least -100, and
     an infinite peak the readout's ceiling. Message thread, lock-free. */
-[[nodiscard]] bool readPeakDb (std::atomic<float>& peakHold, float& levelDb) noexcept;
+[[nodiscard]] bool readPeakDb (dsp::PeakHold& peakHold, float& levelDb) noexcept;
 
 /** The level's shown tenths of a dB: clamped to -100..+12 dB first, then rounded half away from
     zero; NaN shows as silence. */

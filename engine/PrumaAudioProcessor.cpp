@@ -35,15 +35,6 @@ bool hasOnlyFiniteParameterValues (const juce::ValueTree& parameterState)
     return true;
 }
 
-// Compare-exchange maximum: never lowers a hold, so a peak between two editor frames is never lost.
-void raisePeakHold (std::atomic<float>& hold, float value) noexcept
-{
-    auto current = hold.load();
-    while (value > current && ! hold.compare_exchange_weak (current, value))
-    {
-    }
-}
-
 int restoredEditorDimension (const juce::ValueTree& tree, const char* id)
 {
     return juce::jmax (0, static_cast<int> (tree.getProperty (id, 0)));
@@ -134,9 +125,9 @@ void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     engine.setParameters (currentEngineParameters());
     engine.process (buffer);
 
-    raisePeakHold (inputPeakHold, engine.getInputPeak());
+    inputPeakHold.raise (engine.getInputPeak());
     heat.store (engine.getHeat());
-    raisePeakHold (outputPeakHold, buffer.getMagnitude (0, buffer.getNumSamples()));
+    outputPeakHold.raise (buffer.getMagnitude (0, buffer.getNumSamples()));
 }
 
 double PrumaAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/PeakHold.h"
 #include "engine/dsp/SaturatorEngine.h"
 #include "presets/ShownPreset.h"
 
@@ -65,9 +66,9 @@ public:
     /** Harmonic energy over dry energy of the last block; plain atomic load. */
     std::atomic<float> heat { 0.0f };
 
-    /** Largest linear peak since the editor last exchanged it with -1; -1 means nothing new. */
-    std::atomic<float> inputPeakHold { -1.0f };
-    std::atomic<float> outputPeakHold { -1.0f };
+    /** Largest linear input and output peaks since the editor last took them; -1 means nothing new. */
+    pruma::dsp::PeakHold inputPeakHold;
+    pruma::dsp::PeakHold outputPeakHold;
 
     /** Last editor size in pixels, 0 for none. Atomic because a host may save state off the message thread. */
     std::atomic<int> editorWidth { 0 };

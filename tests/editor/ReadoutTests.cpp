@@ -18,11 +18,12 @@ TEST (FormatTenthsDb, ShowsOneDecimalOrDashesAtTheFloor)
 
 TEST (ReadPeakDb, TakesEachPeakOnce)
 {
-    std::atomic<float> hold { 1.0f };
+    pruma::dsp::PeakHold hold;
+    hold.raise (1.0f);
     float level = 7.0f;
     EXPECT_TRUE (readPeakDb (hold, level));
     EXPECT_FLOAT_EQ (level, 0.0f);
-    EXPECT_FLOAT_EQ (hold.load(), -1.0f);
+    EXPECT_FLOAT_EQ (hold.peek(), -1.0f);
     EXPECT_FALSE (readPeakDb (hold, level));
     EXPECT_FLOAT_EQ (level, 0.0f);
 }
@@ -36,11 +37,12 @@ TEST (ReadPeakDb, LevelsForEveryKindOfPeak)
                            Case { 10.0f, true, 20.0f }, Case { inf, true, 12.0f }, Case { -1.0f, false, 3.0f },
                            Case { nan, false, 3.0f }, Case { -inf, false, 3.0f } })
     {
-        std::atomic<float> hold { c.peak };
+        pruma::dsp::PeakHold hold;
+        hold.raise (c.peak);
         float level = 3.0f;
         EXPECT_EQ (readPeakDb (hold, level), c.taken) << c.peak;
         EXPECT_NEAR (level, c.levelDb, 1.0e-3f) << c.peak;
-        EXPECT_FLOAT_EQ (hold.load(), -1.0f);
+        EXPECT_FLOAT_EQ (hold.peek(), -1.0f);
     }
 }
 

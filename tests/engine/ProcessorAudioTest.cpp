@@ -90,7 +90,7 @@ TEST (ProcessorAudio, DamagedParameterValuesGiveFiniteOutput)
         for (int n = 0; n < buffer.getNumSamples(); ++n)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, n)));
     EXPECT_TRUE (std::isfinite (processor.heat.load()));
-    EXPECT_LT (processor.outputPeakHold.load(), 2.0f);
+    EXPECT_LT (processor.outputPeakHold.peek(), 2.0f);
 }
 
 TEST (ProcessorMeters, HoldsRiseOnlyUntilTheEditorTakesThem)
@@ -102,29 +102,29 @@ TEST (ProcessorMeters, HoldsRiseOnlyUntilTheEditorTakesThem)
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
     EXPECT_EQ (processor.heat.load(), 0.0f);
-    EXPECT_EQ (processor.inputPeakHold.load(), 0.0f);
+    EXPECT_EQ (processor.inputPeakHold.peek(), 0.0f);
 
     auto loud = makeNoise (2, 512, 0.8f, 4);
     processor.processBlock (loud, midi);
-    const float loudIn = processor.inputPeakHold.load();
-    const float loudOut = processor.outputPeakHold.load();
+    const float loudIn = processor.inputPeakHold.peek();
+    const float loudOut = processor.outputPeakHold.peek();
     EXPECT_GT (loudIn, 0.7f);
     EXPECT_EQ (loudOut, loud.getMagnitude (0, 512));
     EXPECT_GT (processor.heat.load(), 0.0f);
 
     auto quiet = makeNoise (2, 512, 0.1f, 5);
     processor.processBlock (quiet, midi);
-    EXPECT_EQ (processor.inputPeakHold.load(), loudIn);
-    EXPECT_EQ (processor.outputPeakHold.load(), loudOut);
+    EXPECT_EQ (processor.inputPeakHold.peek(), loudIn);
+    EXPECT_EQ (processor.outputPeakHold.peek(), loudOut);
 
-    // The editor takes a hold by exchanging -1 in; the next block starts a new one.
-    EXPECT_EQ (processor.inputPeakHold.exchange (-1.0f), loudIn);
-    EXPECT_EQ (processor.outputPeakHold.exchange (-1.0f), loudOut);
+    // The editor takes a hold, leaving -1; the next block starts a new one.
+    EXPECT_EQ (processor.inputPeakHold.take(), loudIn);
+    EXPECT_EQ (processor.outputPeakHold.take(), loudOut);
     auto next = makeNoise (2, 512, 0.1f, 6);
     processor.processBlock (next, midi);
-    EXPECT_GT (processor.inputPeakHold.load(), 0.0f);
-    EXPECT_LT (processor.inputPeakHold.load(), 0.11f);
-    EXPECT_EQ (processor.outputPeakHold.load(), next.getMagnitude (0, 512));
+    EXPECT_GT (processor.inputPeakHold.peek(), 0.0f);
+    EXPECT_LT (processor.inputPeakHold.peek(), 0.11f);
+    EXPECT_EQ (processor.outputPeakHold.peek(), next.getMagnitude (0, 512));
 }
 
 TEST (ProcessorRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
