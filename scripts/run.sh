@@ -3,10 +3,11 @@
 # Without a display it runs under a virtual X server with a JACK dummy audio server, so it really runs there too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${PRUMA_BUILD_DIR:-$root/build}"
+# A build of its own without tests: a test build keeps JUCE's assertions live, the application does not.
+build="${PRUMA_BUILD_DIR:-$root/build-app}"
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRUMA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target PrumaSaturator_Standalone
 app="$build/app/PrumaSaturator_artefacts/Release/Standalone/Pruma Saturator"
 

@@ -15,7 +15,10 @@ juce::File sandbox;
 std::atomic<int> assertions { 0 };
 std::atomic<int> expectedDepth { 0 };
 
-// With JUCE_LOG_ASSERTIONS every jassert reaches the current logger, in Release builds too.
+// With JUCE_LOG_ASSERTIONS every jassert reaches the current logger, in Release builds too. Only a build
+// with tests sets it, so the plug-in we ship carries no assertions.
+static_assert (JUCE_LOG_ASSERTIONS, "tests need JUCE's assertions logged: configure with PRUMA_BUILD_TESTS=ON");
+
 class AssertionLogger final : public juce::Logger
 {
     void logMessage (const juce::String& message) override
