@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: a Release build, then the same tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run on a virtual display.
+# Installs what is missing, checks the folder rules, builds everything and runs every test: a Release build,
+# then the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run on a
+# virtual display.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${PRUMA_JOBS:-$(nproc)}"
 
 "$root/scripts/install-deps.sh"
+
+echo "== Folder rules"
+"$root/scripts/check-includes.sh"
 
 run_suite() {
     local build="$1"; shift
