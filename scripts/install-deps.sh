@@ -8,6 +8,7 @@ packages=(
     juce-modules-source libjack-jackd2-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev   # libFuzzer for the preset reader
+    clang-format-14   # the format check of changed lines
     # running without a display or sound card, and the tests that load the real builds
     xvfb xauth x11-utils jackd2 jalv imagemagick
     libssl-dev openssl iproute2   # a local HTTPS server with a test certificate authority

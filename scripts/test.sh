@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the folder rules, builds everything and runs every test: a Release build,
-# then the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run on a
-# virtual display.
+# Installs what is missing, checks the folder rules and the format of changed lines, builds everything and
+# runs every test: a Release build, then the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Window tests run on a virtual display.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${PRUMA_JOBS:-$(nproc)}"
 
 "$root/scripts/install-deps.sh"
 
-echo "== Folder rules"
+echo "== Folder rules and code format"
 "$root/scripts/check-includes.sh"
+"$root/scripts/check-format.sh"
 
 run_suite() {
     local build="$1"; shift
