@@ -17,7 +17,7 @@ fi
 
 formatter=(git clang-format-14 --binary clang-format-14 --extensions h,cpp)
 if [ "${1:-}" = "--fix" ]; then
-    "${formatter[@]}" "$base"
+    "${formatter[@]}" --force "$base"
     exit 0
 fi
 
