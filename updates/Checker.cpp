@@ -400,12 +400,11 @@ Checker::Reply Checker::fetch (const juce::URL& firstAddress, bool allowPlainHtt
                 return {};
         }
 
-        const auto* bytes = static_cast<const char*> (body.getData());
-        const auto size = static_cast<int> (body.getDataSize());
-        if (size == 0 || ! juce::CharPointer_UTF8::isValidString (bytes, size))
+        auto text = tarnel::detail::replyText (static_cast<const char*> (body.getData()), body.getDataSize());
+        if (! text.has_value())
             return {};
 
-        return { true, juce::String::fromUTF8 (bytes, size) };
+        return { true, std::move (*text) };
     }
 }
 
