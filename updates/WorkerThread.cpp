@@ -15,10 +15,10 @@ bool WorkerThread::start (updates::Checker& checker)
         return false;
 
     started = true;
-    thread = std::thread ([&checker, threadName = name]
+    thread = std::thread ([this, &checker]
     {
-        juce::Thread::setCurrentThreadName (threadName);
-        checker.threadMain();
+        juce::Thread::setCurrentThreadName (name);
+        checker.threadMain (*this);
     });
     return true;
 }
