@@ -17,7 +17,12 @@ bool WorkerThread::start (updates::Checker& checker)
     started = true;
     thread = std::thread ([this, &checker]
     {
+       #if JUCE_LINUX
+        // Linux refuses a thread name longer than 15 bytes instead of cutting it.
+        juce::Thread::setCurrentThreadName (name.substring (0, 15));
+       #else
         juce::Thread::setCurrentThreadName (name);
+       #endif
         checker.threadMain (*this);
     });
     return true;
