@@ -1,5 +1,7 @@
 option(PRUMA_WERROR "Treat warnings in our own code as errors" ON)   # before the genex that reads it
-option(PRUMA_SANITIZE "AddressSanitizer + UndefinedBehaviorSanitizer build" OFF)
+set(PRUMA_SANITIZE OFF CACHE STRING
+    "ON: AddressSanitizer + UndefinedBehaviorSanitizer build; thread: ThreadSanitizer build; OFF: none")
+set_property(CACHE PRUMA_SANITIZE PROPERTY STRINGS OFF ON thread)
 
 add_library(pruma_warnings INTERFACE)
 target_compile_options(pruma_warnings INTERFACE
@@ -8,7 +10,10 @@ target_compile_options(pruma_warnings INTERFACE
     $<$<BOOL:${PRUMA_WERROR}>:-Werror>)
 add_library(pruma::warnings ALIAS pruma_warnings)
 
-if(PRUMA_SANITIZE)
+if(PRUMA_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(PRUMA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -75,12 +75,12 @@ juce::String safeAddressOrEmpty (const juce::String& address)
 class Checker::ExitListener final : public juce::WebInputStream::Listener
 {
 public:
-    explicit ExitListener (Checker& c) : checker (c) {}
+    explicit ExitListener (const tarnel::detail::WorkerThread& w) : worker (w) {}
 
-    bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! checker.isWorkerCancelled(); }
+    bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! worker.cancelled.load(); }
 
 private:
-    Checker& checker;
+    const tarnel::detail::WorkerThread& worker;
 };
 
 struct Checker::Reply
@@ -253,14 +253,14 @@ void Checker::cancel()
 }
 
 //==============================================================================
-void Checker::threadMain()
+void Checker::threadMain (const tarnel::detail::WorkerThread& self)
 {
     tarnel::detail::lowerCurrentThreadPriority();
 
     bool ok = false;
     try
     {
-        ok = run();
+        ok = run (self);
     }
     catch (...)
     {
@@ -271,7 +271,7 @@ void Checker::threadMain()
     busy = false;
 }
 
-bool Checker::run()
+bool Checker::run (const tarnel::detail::WorkerThread& self)
 {
     juce::String product, version, address;
     bool allowPlainHttpToLoopback = false;
@@ -297,11 +297,11 @@ bool Checker::run()
     {
         tarnel::detail::Watchdog watchdog;
         watchdog.start (watchdogMs, [this] { cancel(); });
-        reply = fetch (request, allowPlainHttpToLoopback);
+        reply = fetch (self, request, allowPlainHttpToLoopback);
         watchdog.stop();
     }
 
-    if (! reply.complete || isWorkerCancelled())
+    if (! reply.complete || self.cancelled.load())
         return false;
 
     auto result = parseResponse (reply.body, product, version);
@@ -330,7 +330,7 @@ bool Checker::run()
     return true;
 }
 
-Checker::Reply Checker::fetch (const juce::URL& firstAddress, bool allowPlainHttpToLoopback)
+Checker::Reply Checker::fetch (const tarnel::detail::WorkerThread& self, const juce::URL& firstAddress, bool allowPlainHttpToLoopback)
 {
     auto address = firstAddress;
 
@@ -342,14 +342,14 @@ Checker::Reply Checker::fetch (const juce::URL& firstAddress, bool allowPlainHtt
             .withConnectionTimeout (connectionTimeoutMs)
             .withNumRedirectsToFollow (0);
 
-        if (! publishStream (webStream.get()))
+        if (! publishStream (self, webStream.get()))
             return {};
 
         const juce::ScopeGuard withdraw { [this] { withdrawStream(); } };
 
-        ExitListener listener (*this);
+        ExitListener listener (self);
         // A refused connection "connects" with status 0, so the error flag is checked too.
-        if (! webStream->connect (&listener) || webStream->isError() || isWorkerCancelled())
+        if (! webStream->connect (&listener) || webStream->isError() || self.cancelled.load())
             return {};
 
         const auto status = webStream->getStatusCode();
@@ -377,7 +377,7 @@ Checker::Reply Checker::fetch (const juce::URL& firstAddress, bool allowPlainHtt
         char buffer[1024];
         bool reachedEnd = false;
 
-        while (! isWorkerCancelled() && body.getDataSize() < static_cast<size_t> (maxBodyBytes))
+        while (! self.cancelled.load() && body.getDataSize() < static_cast<size_t> (maxBodyBytes))
         {
             const auto got = webStream->read (buffer, static_cast<int> (sizeof (buffer)));
             if (got <= 0)
@@ -388,7 +388,7 @@ Checker::Reply Checker::fetch (const juce::URL& firstAddress, bool allowPlainHtt
             body.write (buffer, static_cast<size_t> (got));
         }
 
-        if (isWorkerCancelled())
+        if (self.cancelled.load())
             return {};
 
         // A connection that breaks off looks like a normal end of stream to a reader; only the
@@ -400,21 +400,20 @@ Checker::Reply Checker::fetch (const juce::URL& firstAddress, bool allowPlainHtt
                 return {};
         }
 
-        const auto* bytes = static_cast<const char*> (body.getData());
-        const auto size = static_cast<int> (body.getDataSize());
-        if (size == 0 || ! juce::CharPointer_UTF8::isValidString (bytes, size))
+        auto text = tarnel::detail::replyText (static_cast<const char*> (body.getData()), body.getDataSize());
+        if (! text.has_value())
             return {};
 
-        return { true, juce::String::fromUTF8 (bytes, size) };
+        return { true, std::move (*text) };
     }
 }
 
-bool Checker::publishStream (juce::WebInputStream* newStream)
+bool Checker::publishStream (const tarnel::detail::WorkerThread& self, juce::WebInputStream* newStream)
 {
     const juce::ScopedLock sl (streamLock);
 
     // Once cancelled, no stream may appear that cancel() would no longer reach.
-    if (isWorkerCancelled())
+    if (self.cancelled.load())
         return false;
 
     stream = newStream;
@@ -425,11 +424,6 @@ void Checker::withdrawStream()
 {
     const juce::ScopedLock sl (streamLock);
     stream = nullptr;
-}
-
-bool Checker::isWorkerCancelled() const
-{
-    return worker == nullptr || worker->cancelled.load();
 }
 
 void Checker::finishAttempt (bool ok)

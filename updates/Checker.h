@@ -111,16 +111,17 @@ private:
 
     Checker();
 
-    void threadMain();
-    bool run();
-    [[nodiscard]] Reply fetch (const juce::URL& firstAddress, bool allowPlainHttpToLoopback);
-    [[nodiscard]] bool publishStream (juce::WebInputStream* newStream);
+    // The attempt reads its own worker's cancelled flag through self, never through `worker`, which
+    // the next check and the destructor replace.
+    void threadMain (const tarnel::detail::WorkerThread& self);
+    bool run (const tarnel::detail::WorkerThread& self);
+    [[nodiscard]] Reply fetch (const tarnel::detail::WorkerThread& self, const juce::URL& firstAddress, bool allowPlainHttpToLoopback);
+    [[nodiscard]] bool publishStream (const tarnel::detail::WorkerThread& self, juce::WebInputStream* newStream);
     void withdrawStream();
     void finishAttempt (bool ok);
     void loadFromSettings();
     [[nodiscard]] juce::int64 now() const;
     [[nodiscard]] juce::int64 wallClockNow() const;
-    [[nodiscard]] bool isWorkerCancelled() const;
 
     juce::CriticalSection stateLock;
     juce::CriticalSection streamLock;

@@ -13,7 +13,8 @@ class Checker;
 namespace tarnel::detail
 {
 /** The thread of one update attempt. Owned by the Checker, which keeps it until the next check
-    or its own destruction; its destructor joins. */
+    or its own destruction; its destructor joins. The attempt reads this object (its name and its
+    cancelled flag) until its thread ends, so it must not be destroyed before it is joined. */
 class WorkerThread
 {
 public:

@@ -1,5 +1,9 @@
 #include "CheckerFixture.h"
 
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace
@@ -137,6 +141,56 @@ TEST_F (CheckerTest, TwoRedirectsAreFollowedByHand)
     EXPECT_EQ (checker->getInfo().latest, "1.2.0");
 }
 
+//==============================================================================
+// Redirect targets that a second, live server would answer well: the refused ones must never be
+// asked, so a zero count means the check refused them and not that they were out of reach.
+struct RedirectCase
+{
+    const char* name;
+    std::function<std::string (int targetPort)> location;
+    bool followed;
+    friend void PrintTo (const RedirectCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RedirectHop : public CheckerTest, public ::testing::WithParamInterface<RedirectCase>
+{
+};
+
+TEST_P (RedirectHop, IsCheckedBeforeItIsAsked)
+{
+    LocalHttpServer target ([] (const HttpRequest&) { return HttpReply::withBody (200, goodBody()); });
+    const auto location = GetParam().location (target.port());
+    LocalHttpServer redirecting ([&] (const HttpRequest&) { return HttpReply::redirect (302, location); });
+    makeChecker (redirecting.url());
+
+    ASSERT_TRUE (checkAndWait());
+    EXPECT_EQ (redirecting.requestCount(), 1u);
+
+    if (GetParam().followed)
+    {
+        EXPECT_EQ (target.requestCount(), 1u);
+        EXPECT_EQ (checker->getInfo().latest, "1.2.0");
+    }
+    else
+    {
+        EXPECT_EQ (target.requestCount(), 0u) << "the refused target " << location << " was asked";
+        EXPECT_TRUE (checker->getInfo().latest.isEmpty());
+        EXPECT_FALSE (checker->checkIfDue()) << "a refused redirect is a failure";
+    }
+}
+
+std::string loopback (int port, const std::string& path) { return "http://127.0.0.1:" + std::to_string (port) + path; }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Locations, RedirectHop, ::testing::Values (
+    RedirectCase { "allowed_loopback",  [] (int port) { return loopback (port, "/moved"); }, true },
+    RedirectCase { "user_information",  [] (int port) { return "http://tarnel@127.0.0.1:" + std::to_string (port) + "/api/updates"; }, false },
+    RedirectCase { "shell_characters",  [] (int port) { return loopback (port, "/api/$(id)"); }, false },
+    RedirectCase { "backquote",         [] (int port) { return loopback (port, "/api/`id`"); }, false },
+    RedirectCase { "too_long",          [] (int port) { return loopback (port, "/" + std::string (2100, 'a')); }, false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
+
 TEST_F (CheckerTest, APlainHttpEndpointIsNeverContactedWithoutTheTestSwitch)
 {
     LocalHttpServer server ([] (const HttpRequest&) { return Reply::withBody (200, goodBody()); });
@@ -220,5 +274,51 @@ TEST_F (CheckerTest, AnHttpsEndpointThatIsNotTlsFails)
     ASSERT_TRUE (checkAndWait());
     EXPECT_TRUE (checker->getInfo().latest.isEmpty());
     EXPECT_EQ (changes.count, 0);
+}
+
+TEST_F (CheckerTest, TheConnectionTimeOutEndsASilentServerBeforeTheWatchdog)
+{
+    LocalHttpServer server ([] (const HttpRequest&) { return Reply::silence(); });
+    makeChecker (server.url(), 60000);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (checker->checkIfDue());
+    ASSERT_TRUE (waitUntilIdle (15s)) << "nothing but the watchdog would end this attempt";
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    // libcurl gives up after the 5 s time-out without data (it looks once a second).
+    EXPECT_GE (took, 4s);
+    EXPECT_LT (took, 9s);
+    EXPECT_TRUE (checker->getInfo().latest.isEmpty());
+}
+
+/** The nice value of this process's thread whose name begins with prefix; -100 when there is none. */
+int niceOfThread (const std::string& prefix)
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string name;
+        std::getline (comm, name);
+        if (name.rfind (prefix, 0) == 0)
+            return ::getpriority (PRIO_PROCESS, static_cast<id_t> (std::stoi (task.path().filename().string())));
+    }
+    return -100;
+}
+
+TEST_F (CheckerTest, TheAttemptRunsAtTheLowestPriority)
+{
+    LocalHttpServer server ([] (const HttpRequest&) { return Reply::silence(); });
+    makeChecker (server.url());
+
+    ASSERT_TRUE (checker->checkIfDue());
+    const auto waitStart = std::chrono::steady_clock::now();
+    while (server.requestCount() == 0 && std::chrono::steady_clock::now() - waitStart < 5s)
+        std::this_thread::sleep_for (2ms);
+    ASSERT_EQ (server.requestCount(), 1u);
+
+    // Linux keeps 15 characters of a thread's name.
+    EXPECT_EQ (niceOfThread ("Tarnel update c"), 19);
+    EXPECT_LT (::getpriority (PRIO_PROCESS, 0), 19) << "the test's own thread was lowered too";
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "updates/BackOff.h"
 
+#include <future>
 #include <ostream>
 #include <set>
 
@@ -234,6 +235,48 @@ TEST_F (ScheduleTest, DismissalHoldsForThatVersionOnly)
 
     ASSERT_TRUE (settings.setValue (checker->settingsKey ("dismissed"), "1.1.0"));
     EXPECT_FALSE (checker->isDismissed());
+}
+
+TEST_F (ScheduleTest, NothingIsDismissedWhileNoVersionIsKnown)
+{
+    makeChecker (server.url());
+    EXPECT_FALSE (checker->isDismissed()) << "no dismissal stored";
+
+    ASSERT_TRUE (settings.setValue (key ("dismissed"), ""));
+    EXPECT_FALSE (checker->isDismissed()) << "an empty dismissal stored";
+}
+
+TEST_F (CheckerTest, TheWorkerStaysBusyUntilItsOutcomeIsRecorded)
+{
+    makeChecker ("http://127.0.0.1:" + std::to_string (LocalHttpServer::unusedPort()) + "/api/updates");
+
+    // A failure reads the steady clock inside finishAttempt, on the worker: hold it there.
+    const auto testThread = std::this_thread::get_id();
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    std::atomic<bool> held { false };
+
+    Checker::TestSwitches switches;
+    switches.allowPlainHttpToLoopback = true;
+    switches.wallClock = [this] { return wallMs.load(); };
+    switches.steadyClock = [&, released]
+    {
+        if (std::this_thread::get_id() != testThread && ! held.exchange (true))
+        {
+            entered.set_value();
+            released.wait_for (std::chrono::seconds (10));
+        }
+        return steadyMs.load();
+    };
+    checker->setTestSwitches (switches);
+
+    ASSERT_TRUE (checker->checkIfDue());
+    ASSERT_EQ (entered.get_future().wait_for (std::chrono::seconds (10)), std::future_status::ready) << "no failure was recorded";
+    EXPECT_TRUE (checker->isChecking()) << "busy was cleared before the outcome was recorded";
+    release.set_value();
+
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_FALSE (checker->checkIfDue()) << "the failure backs off";
 }
 
 TEST_F (CheckerTest, OneCheckerPerProcessMadeAfreshAfterTheLastHolder)

@@ -65,27 +65,97 @@ INSTANTIATE_TEST_SUITE_P (Bodies, ReplyCases, ::testing::Values (
     ReplyCase { "top_level_array",                    R"([{"latest":"1.2"}])", "", "", "" },
     ReplyCase { "top_level_string",                   R"("1.2")", "", "", "" },
     ReplyCase { "malformed",                          R"({"latest":"1.2",)", "", "", "" },
-    ReplyCase { "empty",                              "", "", "", "" },
-    ReplyCase { "nesting_at_limit_parses",            "{\"latest\":\"1.2\",\"x\":" + nested (maxReplyNesting - 1) + "}", "1.2", "", "" },
-    ReplyCase { "nesting_over_limit_refused",         "{\"latest\":\"1.2\",\"x\":" + nested (maxReplyNesting) + "}", "", "", "" }),
+    ReplyCase { "empty",                              "", "", "", "" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 // clang-format on
 
-TEST (ReplyNesting, CountsObjectsAndArraysButNotBracketsInStrings)
+//==============================================================================
+juce::String reply (const juce::String& extraMember)
 {
-    EXPECT_FALSE (isNestedDeeperThan (nested (32), 32));
-    EXPECT_TRUE (isNestedDeeperThan (nested (33), 32));
-    EXPECT_TRUE (isNestedDeeperThan (juce::String::repeatedString ("{\"a\":", 33) + "1", 32));
-    EXPECT_FALSE (isNestedDeeperThan ("{\"a\":\"" + juce::String::repeatedString ("[{", 100) + "\"}", 32));
-    EXPECT_FALSE (isNestedDeeperThan ("{\"a\\\"[[[[\":\"\\\\\"}", 2));
-    // Closing brackets never bring the count below zero, so they cannot hide deeper opening ones.
-    EXPECT_TRUE (isNestedDeeperThan (juce::String::repeatedString ("]", 50) + nested (33), 32));
+    return "{\"latest\":\"1.2\",\"x\":" + extraMember + "}";
 }
 
-TEST (ReplyNesting, AReplyFarTooDeepIsRefusedWithoutCrashing)
+struct HazardCase
 {
-    const auto info = Checker::parseResponse (nested (200000, "{\"latest\":\"1.2\"}"), "P", "1.0");
-    EXPECT_TRUE (info.latest.isEmpty());
+    const char* name;
+    juce::String json;
+    JsonHazard hazard;
+    juce::String latest;
+    friend void PrintTo (const HazardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JsonHazards : public ::testing::TestWithParam<HazardCase>
+{
+};
+
+// Each text also goes the whole way through parseResponse: in the sanitizer build a text that slips
+// past the check shows as a stack overflow, a read past the end or a signed overflow inside JUCE.
+TEST_P (JsonHazards, AreFoundBeforeJuceParsesTheText)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (findJsonHazard (c.json, maxReplyNesting), c.hazard);
+    EXPECT_EQ (Checker::parseResponse (c.json, "P", "1.0").latest, c.latest);
+}
+
+const auto farTooDeep = 100000;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Texts, JsonHazards, ::testing::Values (
+    // Nesting: JUCE recurses once per level.
+    HazardCase { "nesting_at_limit",                 reply (nested (maxReplyNesting - 1)),                   JsonHazard::none,    "1.2" },
+    HazardCase { "nesting_over_limit",               reply (nested (maxReplyNesting)),                       JsonHazard::tooDeep, "" },
+    HazardCase { "objects_over_limit",               juce::String::repeatedString ("{\"a\":", 33) + "1",     JsonHazard::tooDeep, "" },
+    HazardCase { "far_too_deep",                     nested (farTooDeep * 2, "{\"latest\":\"1.2\"}"),        JsonHazard::tooDeep, "" },
+    HazardCase { "stray_closers_hide_nothing",       juce::String::repeatedString ("]", 50) + nested (33),   JsonHazard::tooDeep, "" },
+    // Strings: JUCE takes values in single quotes too, and a backslash takes the next character along.
+    HazardCase { "single_quoted_then_16379_brackets", "['\"'," + juce::String::repeatedString ("[", 16379),  JsonHazard::tooDeep, "" },
+    HazardCase { "brackets_in_double_quotes",        reply ("\"" + juce::String::repeatedString ("[{", 100) + "\""), JsonHazard::none, "1.2" },
+    HazardCase { "brackets_in_single_quotes",        reply ("'" + juce::String::repeatedString ("[{", 100) + "'"),   JsonHazard::none, "1.2" },
+    HazardCase { "escaped_single_quote",             reply ("'a\\'" + juce::String::repeatedString ("[", 40) + "'"), JsonHazard::none, "1.2" },
+    HazardCase { "single_quote_in_double_quotes",    reply ("\"'\"," + juce::String::repeatedString ("[", 40)),      JsonHazard::tooDeep, "" },
+    HazardCase { "empty_name",                       "{\"latest\":\"1.2\",\"\" :1}",                        JsonHazard::emptyName, "" },
+    HazardCase { "empty_first_name",                 "{ \"\",\"latest\":\"1.2\"}",                          JsonHazard::emptyName, "" },
+    HazardCase { "empty_string_value",               reply ("\"\""),                                       JsonHazard::none,    "1.2" },
+    HazardCase { "escaped_quote_and_backslash",      "{\"a\\\"[[[[\":\"\\\\\",\"latest\":\"1.2\"}",           JsonHazard::none,    "1.2" },
+    // A sign: JUCE takes whatever follows it as the first digit, so the text it reads is not the one written.
+    HazardCase { "sign_swallows_closing_bracket",    "[" + juce::String::repeatedString ("[-],", farTooDeep), JsonHazard::signWithoutDigit, "" },
+    HazardCase { "sign_swallows_quote",              "[-\"1," + juce::String::repeatedString ("[", farTooDeep), JsonHazard::signWithoutDigit, "" },
+    HazardCase { "sign_at_the_end",                  "[-",                                                    JsonHazard::signWithoutDigit, "" },
+    HazardCase { "sign_then_space_then_digit",       reply ("- 5"),                                           JsonHazard::none,    "1.2" },
+    // Integer parts: JUCE adds them up in an int64, also before a fraction or an exponent.
+    HazardCase { "nineteen_nines",                   "[9999999999999999999]",                                 JsonHazard::integerOverflow, "" },
+    HazardCase { "int64_max",                        reply ("9223372036854775807"),                           JsonHazard::none,    "1.2" },
+    HazardCase { "int64_max_plus_one",               reply ("9223372036854775808"),                           JsonHazard::integerOverflow, "" },
+    HazardCase { "int64_min",                        "[-9223372036854775808]",                                JsonHazard::integerOverflow, "" },
+    HazardCase { "leading_zeros_do_not_count",       reply ("0000000000000000000000009223372036854775807"),   JsonHazard::none,    "1.2" },
+    HazardCase { "overflow_before_a_fraction",       "[99999999999999999999.5]",                              JsonHazard::integerOverflow, "" },
+    HazardCase { "long_fraction",                    reply ("-0.12345678901234567890123456789"),              JsonHazard::none,    "1.2" },
+    HazardCase { "digits_in_a_string",               reply ("\"99999999999999999999999\""),                   JsonHazard::none,    "1.2" },
+    // Exponents: added up in an int, with one more per integer digit beyond the 18th.
+    HazardCase { "ten_digit_exponent",               "[1e9999999999]",                                        JsonHazard::exponentOverflow, "" },
+    HazardCase { "exponent_int_max",                 reply ("1e2147483647"),                                  JsonHazard::none,    "1.2" },
+    HazardCase { "exponent_int_max_plus_one",        "[1E+2147483648]",                                       JsonHazard::exponentOverflow, "" },
+    HazardCase { "exponent_and_a_dropped_digit",     "[1234567890123456789e2147483647]",                      JsonHazard::exponentOverflow, "" },
+    HazardCase { "exponent_and_18_digits",           reply ("123456789012345678e2147483647"),                 JsonHazard::none,    "1.2" },
+    HazardCase { "negative_exponent_int_max",        reply ("1.5e-2147483647"),                               JsonHazard::none,    "1.2" },
+    HazardCase { "negative_exponent_beyond_int",     "[1e-2147483648]",                                       JsonHazard::exponentOverflow, "" },
+    HazardCase { "exponent_leading_zeros",           reply ("1e-0000000000000000000005"),                     JsonHazard::none,    "1.2" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
+
+TEST (JsonHazardInputs, TheSingleQuoteCaseFitsTheReadLimit)
+{
+    const auto text = "['\"'," + juce::String::repeatedString ("[", 16379);
+    EXPECT_EQ (text.getNumBytesAsUTF8(), static_cast<std::size_t> (Checker::maxBodyBytes));
+}
+
+TEST (ReplyText, OnlyNonEmptyUtf8BecomesText)
+{
+    EXPECT_EQ (replyText ("{}", 2), juce::String ("{}"));
+    EXPECT_EQ (replyText ("{\"a\":\"\xc3\xa9\"}", 10), juce::String::fromUTF8 ("{\"a\":\"\xc3\xa9\"}"));
+    EXPECT_FALSE (replyText ("", 0).has_value());
+    EXPECT_FALSE (replyText ("{\"a\":\"\xff\"}", 9).has_value());
+    EXPECT_FALSE (replyText ("[\"\xf0\x9f", 4).has_value()) << "a sequence cut off at the end";
 }
 
 struct VersionCase

@@ -25,9 +25,10 @@ void noteAllocation() noexcept
 }
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer owns malloc and operator new; it reports every allocation to a hook instead. Its
-// interceptors also leave glibc's versioned mutex entry points unusable from here, so locks go uncounted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The address and the thread sanitizer own malloc and operator new; they report every allocation to a hook
+// instead. Their interceptors also leave glibc's versioned mutex entry points unusable from here, so locks go
+// uncounted.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
                                                            void (*) (const volatile void*));
 
@@ -144,7 +145,7 @@ int RealtimeCheck::locks() const noexcept { return lockCount; }
 
 bool RealtimeCheck::countsLocks() noexcept
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
 #else
     return true;
