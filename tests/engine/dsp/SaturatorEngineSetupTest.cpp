@@ -129,7 +129,7 @@ TEST (FractionalDelay, WholeSampleDelayIsExact)
     double previous = 0.0;
     for (const double x : in)
     {
-        EXPECT_EQ (d.push (x), previous);
+        EXPECT_EQ (FractionalDelay::step (d.taps, d.history, x), previous);
         previous = x;
     }
 }
@@ -144,7 +144,7 @@ TEST (FractionalDelay, DelaysALowToneByTheFraction)
         double worst = 0.0;
         for (int n = 0; n < 400; ++n)
         {
-            const double out = d.push (std::sin (w * n));
+            const double out = FractionalDelay::step (d.taps, d.history, std::sin (w * n));
             if (n > 10)
                 worst = std::max (worst, std::abs (out - std::sin (w * (n - e))));
         }
