@@ -20,8 +20,8 @@ struct EmphasisPair
     /** One sample through either filter of the pair, on a double or on every lane of a double vector:
         y = b0 x + s; s = b1 x - a1 y. */
     template <typename Value>
-    [[nodiscard]] static inline __attribute__ ((always_inline)) Value step (const Value& x, const Value& b0, const Value& b1,
-                                                                          const Value& a1, Value& state) noexcept
+    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value& x, const Value& b0, const Value& b1,
+                                                                     const Value& a1, Value& state) noexcept
     {
         const Value y = b0 * x + state;
         state = b1 * x - a1 * y;

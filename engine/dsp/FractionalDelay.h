@@ -28,8 +28,8 @@ struct FractionalDelay
     /** Pushes one sample into the history and returns the delayed value, on doubles or on every lane
         of double vectors. */
     template <typename Value>
-    [[nodiscard]] static inline __attribute__ ((always_inline)) Value step (const Value (&taps)[4], Value (&history)[4],
-                                                                          const Value& x) noexcept
+    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value (&taps)[4], Value (&history)[4],
+                                                                     const Value& x) noexcept
     {
         history[3] = history[2];
         history[2] = history[1];

@@ -32,8 +32,8 @@ struct ShaperChannel
     /** A record whose driveGain is at most 1e-9 switches the shaper off. */
     [[nodiscard]] static bool isOff (const ShaperRecord& r) noexcept { return r.driveGain <= 1e-9; }
 
-    /** One oversampled sample while the record switches the shaper off: the shaper is off and outputs 0,
-        but the filters keep tracking so that switching it on again starts from the right place. */
+    /** One oversampled sample with the shaper off: it outputs 0, but the filters keep tracking so that
+        switching it on again starts from the right place. */
     [[nodiscard]] float stepOff (double x) noexcept
     {
         lowStep (x, lowCoefficient, low);
@@ -69,15 +69,15 @@ struct ShaperChannel
 
     /** The 90 Hz one-pole of the input. */
     template <typename Value>
-    static inline __attribute__ ((always_inline)) void lowStep (const Value& x, const Value& lowCoefficient, Value& low) noexcept
+    static __attribute__ ((always_inline)) void lowStep (const Value& x, const Value& lowCoefficient, Value& low) noexcept
     {
         low = low + lowCoefficient * (x - low);
     }
 
     /** The curve of the driven input: even = u tanh (u), always positive; odd = tanh (u) - u. */
     template <typename Value>
-    static inline __attribute__ ((always_inline)) void curve (const Value& x, const Value& low, double gain, Value& even,
-                                                              Value& odd) noexcept
+    static __attribute__ ((always_inline)) void curve (const Value& x, const Value& low, double gain, Value& even,
+                                                       Value& odd) noexcept
     {
         // Seventy per cent of the content below 90 Hz stays out of the drive.
         const Value u = (x - 0.7 * low) * gain;
@@ -89,18 +89,21 @@ struct ShaperChannel
 
     /** The shaped value from the curve's terms, then the output one-pole on what it adds to x. */
     template <bool withAsymmetry, typename Value>
-    static inline __attribute__ ((always_inline)) void shape (const Value& x, const Value& even, const Value& odd,
-                                                              const ShaperRecord& r, const Value& trackCoefficient,
-                                                              Value& track, Value& smoothed) noexcept
+    static __attribute__ ((always_inline)) void shape (const Value& x, const Value& even, const Value& odd,
+                                                       const ShaperRecord& r, const Value& trackCoefficient,
+                                                       Value& track, Value& smoothed) noexcept
     {
+        const double levelEven = r.level * r.evenAmount;
+        const double levelBias = r.level * r.asymBias;
+
         // The even term's 10 Hz average is subtracted so that it adds no offset.
         track = track + trackCoefficient * (even - track);
-        Value y = x + r.level * r.evenAmount * (even - track) + odd * r.oddAmount;
+        Value y = x + levelEven * (even - track) + odd * r.oddAmount;
 
         if constexpr (withAsymmetry)
         {
             // A biased tanh of slope 1 at zero, blended in.
-            const Value biased = r.level * r.asymBias + y * r.asymGain;
+            const Value biased = levelBias + y * r.asymGain;
             Value curved;
             fastTanhInto (biased, curved);
             y = y + ((curved - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
@@ -111,7 +114,7 @@ struct ShaperChannel
 
     /** The even term's average decaying while the shaper is off. */
     template <typename Value>
-    static inline __attribute__ ((always_inline)) void trackStepOff (const Value& trackCoefficient, Value& track) noexcept
+    static __attribute__ ((always_inline)) void trackStepOff (const Value& trackCoefficient, Value& track) noexcept
     {
         track = track + trackCoefficient * (Value {} - track);
     }

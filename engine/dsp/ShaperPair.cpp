@@ -48,6 +48,8 @@ template <int factor, bool inPairs>
 inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, const float* left, const float* right,
                                                     const ShaperRecord& r, int first) noexcept
 {
+    const double gain = r.transientGain * r.driveGain;
+
     if (ShaperChannel::isOff (r))
     {
         for (int k = 0; k < factor; ++k)
@@ -55,7 +57,6 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
         return;
     }
 
-    const double gain = r.transientGain * r.driveGain;
     const int s = slot (first);
 
     if constexpr (! inPairs || factor == 1)
@@ -64,8 +65,11 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
         {
             const Lanes x { left[k], right[k] };
             ShaperChannel::lowStep (x, c.lowCoefficient, c.low);
+            Lanes even, odd;
+            ShaperChannel::curve (x, c.low, gain, even, odd);
             ring.input[s + k] = x;
-            ShaperChannel::curve (x, c.low, gain, ring.evenTerm[s + k], ring.oddTerm[s + k]);
+            ring.evenTerm[s + k] = even;
+            ring.oddTerm[s + k] = odd;
         }
     }
     else
