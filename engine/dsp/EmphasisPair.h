@@ -17,17 +17,14 @@ struct EmphasisPair
 
     void reset() noexcept { preState = postState = 0.0; }
 
-    [[nodiscard]] double pre (double x) noexcept
+    /** One sample through either filter of the pair, on a double or on every lane of a double vector:
+        y = b0 x + s; s = b1 x - a1 y. */
+    template <typename Value>
+    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value& x, const Value& b0, const Value& b1,
+                                                                     const Value& a1, Value& state) noexcept
     {
-        const double y = preB0 * x + preState;
-        preState = preB1 * x - preA1 * y;
-        return y;
-    }
-
-    [[nodiscard]] double post (double x) noexcept
-    {
-        const double y = postB0 * x + postState;
-        postState = postB1 * x - postA1 * y;
+        const Value y = b0 * x + state;
+        state = b1 * x - a1 * y;
         return y;
     }
 };

@@ -25,8 +25,11 @@ struct FractionalDelay
 
     void reset() noexcept { history[0] = history[1] = history[2] = history[3] = 0.0; }
 
-    /** Pushes one sample and returns the delayed value. */
-    [[nodiscard]] double push (double x) noexcept
+    /** Pushes one sample into the history and returns the delayed value, on doubles or on every lane
+        of double vectors. */
+    template <typename Value>
+    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value (&taps)[4], Value (&history)[4],
+                                                                     const Value& x) noexcept
     {
         history[3] = history[2];
         history[2] = history[1];

@@ -296,7 +296,7 @@ void SaturatorEngine::processChunkFor (float* const* io, int count) noexcept
 template <int numChannels>
 void SaturatorEngine::processSection (float* const* io, int count) noexcept
 {
-    // Phase A: scrub, dry ring, follower, input gain and shelf, smoothers, shaper records.
+    // Before the shaper, per base sample: scrub, dry ring, follower, input gain and shelf, smoothers, shaper records.
     float sectionInputPeak = 0.0f;
     for (int c = 0; c < numChannels; ++c)
     {
@@ -323,7 +323,7 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
 
     if constexpr (numChannels > 0)
     {
-        // Phase C: the shaper at the oversampled rate; afterwards the section of work holds the harmonics.
+        // The shaper at the oversampled rate; afterwards the section of work holds the harmonics.
         auto base = juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
                         .getSubBlock (0, static_cast<size_t> (count));
         auto up = oversampling->processSamplesUp (base);
@@ -383,8 +383,7 @@ void SaturatorEngine::prepareWetInput (float* const* io, int count) noexcept
             const FloatLanes driven = product < lowLimit ? lowLimit : (highLimit < product ? highLimit : product);
 
             const Lanes wide = __builtin_convertvector (driven, Lanes);
-            const Lanes y = b0 * wide + state;
-            state = b1 * wide - a1 * y;
+            const Lanes y = EmphasisPair::step (wide, b0, b1, a1, state);
             const FloatLanes narrow = __builtin_convertvector (y, FloatLanes);
             wet[0][i] = narrow[0];
 
@@ -482,7 +481,8 @@ void SaturatorEngine::mixOutput (float* const* io, int count) noexcept
 template <int numChannels, bool steady>
 void SaturatorEngine::mixOutputWith (float* const* io, int count) noexcept
 {
-    // Phase D: inverse shelf, alignment, back to the input's level, tilt, make-up, mix, output, power.
+    // After the shaper, per base sample: inverse shelf, alignment, back to the input's level, tilt,
+    // make-up, mix, output, power.
     // Both channels run side by side in the lanes of two-lane vectors (a mono chunk uses lane 0 only);
     // every lane does exactly the operations of its channel's own filters.
     using Lanes = double __attribute__ ((vector_size (16)));
@@ -539,18 +539,10 @@ void SaturatorEngine::mixOutputWith (float* const* io, int count) noexcept
         const FloatLanes dry { dryData[0][j], dryData[second][j] };
         const Lanes x { harmonicData[0][j], harmonicData[second][j] };
 
-        const Lanes z = postB0 * x + postState;
-        postState = postB1 * x - postA1 * z;
-
-        history[3] = history[2];
-        history[2] = history[1];
-        history[1] = history[0];
-        history[0] = z;
-        const Lanes harmonics = (taps[0] * history[0] + taps[1] * history[1] + taps[2] * history[2] + taps[3] * history[3]) * inverse;
-
+        const Lanes z = EmphasisPair::step (x, postB0, postB1, postA1, postState);
+        const Lanes harmonics = FractionalDelay::step (taps, history, z) * inverse;
         const Lanes tiltInput = __builtin_convertvector (dry, Lanes) + harmonics;
-        tiltState = tiltState + tiltCoefficient * (tiltInput - tiltState);
-        const Lanes wet = tiltBypassed ? tiltInput : tiltInput * tiltGain + tiltState * tiltCross;
+        const Lanes wet = TiltFilter::step (tiltInput, tiltCoefficient, tiltGain, tiltCross, tiltBypassed, tiltState);
 
         FloatLanes out = __builtin_convertvector (wet, FloatLanes) * mk;
         if (m < 1.0f)

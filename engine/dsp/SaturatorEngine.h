@@ -77,6 +77,10 @@ public:
 
     [[nodiscard]] const LoudnessFollower& getFollower() const noexcept { return follower; }
 
+    /** The stereo shaper's 256-bit layout, on by default where the processor has it; off forces the
+        baseline code. Both give the same bits; the switch is for tests and measurements. */
+    void useWideVectors (bool shouldUse) noexcept { stereoShaper.useWideVectors (shouldUse); }
+
     /** 2, 1 or 0 stages of 2x oversampling for a (valid) base rate: up to 50 kHz, up to 100 kHz, above. */
     [[nodiscard]] static int stagesForRate (double sampleRateHz) noexcept;
 

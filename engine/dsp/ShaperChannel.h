@@ -29,12 +29,15 @@ struct ShaperChannel
 
     void reset() noexcept { low = track = smoothed = 0.0; }
 
-    /** One oversampled sample while the record's driveGain is at most 1e-9: the shaper is off and outputs 0,
-        but the filters keep tracking so that switching it on again starts from the right place. */
+    /** A record whose driveGain is at most 1e-9 switches the shaper off. */
+    [[nodiscard]] static bool isOff (const ShaperRecord& r) noexcept { return r.driveGain <= 1e-9; }
+
+    /** One oversampled sample with the shaper off: it outputs 0, but the filters keep tracking so that
+        switching it on again starts from the right place. */
     [[nodiscard]] float stepOff (double x) noexcept
     {
-        low = low + lowCoefficient * (x - low);
-        track = track + trackCoefficient * (0.0 - track);
+        lowStep (x, lowCoefficient, low);
+        trackStepOff (trackCoefficient, track);
         smoothed = 0.0;
         return 0.0f;
     }
@@ -44,29 +47,76 @@ struct ShaperChannel
     template <bool withAsymmetry>
     [[nodiscard]] float stepOn (double x, const ShaperRecord& r) noexcept
     {
-        low = low + lowCoefficient * (x - low);
-        // Seventy per cent of the content below 90 Hz stays out of the drive.
-        const double u = (x - 0.7 * low) * (r.transientGain * r.driveGain);
-        const double t = fastTanh (u);
-        const double h = u * t;
-        // The even term's 10 Hz average is subtracted so that it adds no offset.
-        track = track + trackCoefficient * (h - track);
-        double y = x + r.level * r.evenAmount * (h - track) + (t - u) * r.oddAmount;
-
-        if constexpr (withAsymmetry)
-            y = y + ((fastTanh (r.level * r.asymBias + y * r.asymGain) - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
-
-        smoothed = smoothed + (y - x - smoothed) * r.smoothing;
+        lowStep (x, lowCoefficient, low);
+        double even, odd;
+        curve (x, low, r.transientGain * r.driveGain, even, odd);
+        shape<withAsymmetry> (x, even, odd, r, trackCoefficient, track, smoothed);
         return static_cast<float> (smoothed);
     }
 
     /** The full step for any record. */
     [[nodiscard]] float step (double x, const ShaperRecord& r) noexcept
     {
-        if (r.driveGain <= 1e-9)
+        if (isOff (r))
             return stepOff (x);
 
         return r.asymAmount > 0.0 ? stepOn<true> (x, r) : stepOn<false> (x, r);
+    }
+
+    // The parts of a step, on a double or on every lane of a double vector, for the loops that run
+    // several channels or samples side by side. A step is lowStep, curve, then shape; or, with the
+    // shaper off, lowStep and trackStepOff with the output one-pole's state set to 0.
+
+    /** The 90 Hz one-pole of the input. */
+    template <typename Value>
+    static __attribute__ ((always_inline)) void lowStep (const Value& x, const Value& lowCoefficient, Value& low) noexcept
+    {
+        low = low + lowCoefficient * (x - low);
+    }
+
+    /** The curve of the driven input: even = u tanh (u), always positive; odd = tanh (u) - u. */
+    template <typename Value>
+    static __attribute__ ((always_inline)) void curve (const Value& x, const Value& low, double gain, Value& even,
+                                                       Value& odd) noexcept
+    {
+        // Seventy per cent of the content below 90 Hz stays out of the drive.
+        const Value u = (x - 0.7 * low) * gain;
+        Value t;
+        fastTanhInto (u, t);
+        even = u * t;
+        odd = t - u;
+    }
+
+    /** The shaped value from the curve's terms, then the output one-pole on what it adds to x. */
+    template <bool withAsymmetry, typename Value>
+    static __attribute__ ((always_inline)) void shape (const Value& x, const Value& even, const Value& odd,
+                                                       const ShaperRecord& r, const Value& trackCoefficient,
+                                                       Value& track, Value& smoothed) noexcept
+    {
+        const double levelEven = r.level * r.evenAmount;
+        const double levelBias = r.level * r.asymBias;
+
+        // The even term's 10 Hz average is subtracted so that it adds no offset.
+        track = track + trackCoefficient * (even - track);
+        Value y = x + levelEven * (even - track) + odd * r.oddAmount;
+
+        if constexpr (withAsymmetry)
+        {
+            // A biased tanh of slope 1 at zero, blended in.
+            const Value biased = levelBias + y * r.asymGain;
+            Value curved;
+            fastTanhInto (biased, curved);
+            y = y + ((curved - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
+        }
+
+        smoothed = smoothed + (y - x - smoothed) * r.smoothing;
+    }
+
+    /** The even term's average decaying while the shaper is off. */
+    template <typename Value>
+    static __attribute__ ((always_inline)) void trackStepOff (const Value& trackCoefficient, Value& track) noexcept
+    {
+        track = track + trackCoefficient * (Value {} - track);
     }
 };
 } // namespace pruma::dsp

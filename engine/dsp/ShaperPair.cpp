@@ -28,24 +28,8 @@ constexpr int lagBaseSamples = factor == 4 ? 2 : (factor == 2 ? 4 : 8);
 static_assert ((lagBaseSamples<4> + 1) * 4 <= ShaperPair::ringSize && (lagBaseSamples<2> + 1) * 2 <= ShaperPair::ringSize
                && lagBaseSamples<1> + 1 <= ShaperPair::ringSize);
 
-[[nodiscard]] inline bool isOff (const ShaperRecord& r) noexcept { return r.driveGain <= 1e-9; }
-
 // A base sample's oversampled samples never wrap inside the ring, so slot (first) + k is a valid slot.
 [[nodiscard]] inline int slot (int k) noexcept { return k & (ShaperPair::ringSize - 1); }
-
-/** fastTanh on every lane, with the same ends and the same formula. Vectors go by reference: 256-bit
-    ones by value would depend on the calling convention of code compiled without AVX. */
-template <typename Vector>
-inline __attribute__ ((always_inline)) void tanhLanes (const Vector& x, Vector& result) noexcept
-{
-    const Vector a = x * x;
-    const Vector numerator = x * (((a + 378.0) * a + 17325.0) * a + 135135.0);
-    const Vector denominator = ((28.0 * a + 3150.0) * a + 62370.0) * a + 135135.0;
-    const Vector curve = numerator / denominator;
-    const Vector high = Vector {} + 0.9998634;
-    const Vector lowEnd = Vector {} - 0.9998634;
-    result = x > 4.97 ? high : (x < -4.97 ? lowEnd : curve);
-}
 
 // The loop-carried values, kept in locals while a chunk is shaped so that they stay in registers.
 struct Chains
@@ -66,13 +50,10 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
 {
     const double gain = r.transientGain * r.driveGain;
 
-    if (isOff (r))
+    if (ShaperChannel::isOff (r))
     {
         for (int k = 0; k < factor; ++k)
-        {
-            const Lanes x { left[k], right[k] };
-            c.low = c.low + c.lowCoefficient * (x - c.low);
-        }
+            ShaperChannel::lowStep (Lanes { left[k], right[k] }, c.lowCoefficient, c.low);
         return;
     }
 
@@ -83,14 +64,12 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
         for (int k = 0; k < factor; ++k)
         {
             const Lanes x { left[k], right[k] };
-            c.low = c.low + c.lowCoefficient * (x - c.low);
-            // Seventy per cent of the content below 90 Hz stays out of the drive.
-            const Lanes u = (x - 0.7 * c.low) * gain;
-            Lanes t;
-            tanhLanes (u, t);
+            ShaperChannel::lowStep (x, c.lowCoefficient, c.low);
+            Lanes even, odd;
+            ShaperChannel::curve (x, c.low, gain, even, odd);
             ring.input[s + k] = x;
-            ring.evenTerm[s + k] = u * t;
-            ring.oddTerm[s + k] = t - u;
+            ring.evenTerm[s + k] = even;
+            ring.oddTerm[s + k] = odd;
         }
     }
     else
@@ -101,18 +80,15 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
             const FloatQuad pair { left[k], right[k], left[k + 1], right[k + 1] };
             const Quad x = __builtin_convertvector (pair, Quad);
             const Lanes x0 { x[0], x[1] }, x1 { x[2], x[3] };
-            const Lanes low0 = c.low + c.lowCoefficient * (x0 - c.low);
-            c.low = low0 + c.lowCoefficient * (x1 - low0);
+            ShaperChannel::lowStep (x0, c.lowCoefficient, c.low);
+            const Lanes low0 = c.low;
+            ShaperChannel::lowStep (x1, c.lowCoefficient, c.low);
             const Quad lows { low0[0], low0[1], c.low[0], c.low[1] };
 
-            // Seventy per cent of the content below 90 Hz stays out of the drive.
-            const Quad u = (x - 0.7 * lows) * gain;
-            Quad t;
-            tanhLanes (u, t);
-            const Quad h = u * t;
-            const Quad odd = t - u;
+            Quad even, odd;
+            ShaperChannel::curve (x, lows, gain, even, odd);
             __builtin_memcpy (ring.input + s + k, &x, sizeof (x));
-            __builtin_memcpy (ring.evenTerm + s + k, &h, sizeof (h));
+            __builtin_memcpy (ring.evenTerm + s + k, &even, sizeof (even));
             __builtin_memcpy (ring.oddTerm + s + k, &odd, sizeof (odd));
         }
     }
@@ -122,27 +98,13 @@ template <int factor, bool withAsymmetry>
 inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& ring, float* left, float* right,
                                                        const ShaperRecord& r, int first) noexcept
 {
-    const double levelEven = r.level * r.evenAmount;
-    const double levelBias = r.level * r.asymBias;
     const int s = slot (first);
 
     for (int k = 0; k < factor; ++k)
     {
         const Lanes x = ring.input[s + k];
-        const Lanes h = ring.evenTerm[s + k];
-        // The even term's 10 Hz average is subtracted so that it adds no offset.
-        c.track = c.track + c.trackCoefficient * (h - c.track);
-        Lanes y = x + levelEven * (h - c.track) + ring.oddTerm[s + k] * r.oddAmount;
-
-        if constexpr (withAsymmetry)
-        {
-            const Lanes biased = levelBias + y * r.asymGain;
-            Lanes curved;
-            tanhLanes (biased, curved);
-            y = y + ((curved - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
-        }
-
-        c.smoothed = c.smoothed + (y - x - c.smoothed) * r.smoothing;
+        ShaperChannel::shape<withAsymmetry> (x, ring.evenTerm[s + k], ring.oddTerm[s + k], r, c.trackCoefficient, c.track,
+                                             c.smoothed);
         const FloatLanes out = __builtin_convertvector (c.smoothed, FloatLanes);
         left[k] = out[0];
         right[k] = out[1];
@@ -153,15 +115,14 @@ template <int factor>
 inline __attribute__ ((always_inline)) void output (Chains& c, const Ring& ring, float* left, float* right,
                                                      const ShaperRecord& r, int first) noexcept
 {
-    if (isOff (r))
+    if (ShaperChannel::isOff (r))
     {
-        const Lanes zero {};
         for (int k = 0; k < factor; ++k)
         {
-            c.track = c.track + c.trackCoefficient * (zero - c.track);
+            ShaperChannel::trackStepOff (c.trackCoefficient, c.track);
             left[k] = right[k] = 0.0f;
         }
-        c.smoothed = zero;
+        c.smoothed = Lanes {};
     }
     else if (r.asymAmount > 0.0)
     {

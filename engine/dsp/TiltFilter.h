@@ -29,7 +29,11 @@ struct TiltFilter
         crossGain = std::pow (10.0, -t / 20.0) - gain;
     }
 
-    [[nodiscard]] double process (double x) noexcept
+    /** One sample, on a double or on every lane of a double vector; the state follows also while
+        bypassed, so that switching the tilt on starts from the right place. */
+    template <typename Value>
+    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value& x, const Value& coefficient, const Value& gain,
+                                                                     const Value& crossGain, bool bypassed, Value& state) noexcept
     {
         state = state + coefficient * (x - state);
         return bypassed ? x : x * gain + state * crossGain;

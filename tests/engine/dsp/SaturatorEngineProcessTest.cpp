@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -233,6 +235,108 @@ TEST_P (MonoStereoCases, EachStereoChannelEqualsTheMonoPathUnderMovingSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, MonoStereoCases, ::testing::Values (48000.0, 96000.0, 192000.0));
+
+//==============================================================================
+// A fingerprint of everything the engine produces (every output bit, heat, input peak and the
+// follower's gain after each block) over a long program of moving settings. Any change to the
+// arithmetic, its order or its rounding shows here; a deliberate change of the sound updates the
+// figures. They hold for x86-64 with Debian 12's libm, built with contraction off as the engine is.
+struct FingerprintCase
+{
+    const char* name;
+    double rate;
+    int channels;
+    std::uint64_t expected;
+    friend void PrintTo (const FingerprintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+struct Fnv1a
+{
+    std::uint64_t value = 14695981039346656037ull;
+
+    template <typename T>
+    void add (T x)
+    {
+        unsigned char bytes[sizeof (T)];
+        std::memcpy (bytes, &x, sizeof (T));
+        for (const auto b : bytes)
+            value = (value ^ b) * 1099511628211ull;
+    }
+};
+
+// Bursts up to +5 dB (the curve's fixed ends at high drive), sudden attacks, a silent stretch where the
+// follower holds, and a low tone under noise on the second channel.
+juce::AudioBuffer<float> fingerprintSignal (int channels, int total, double rate)
+{
+    auto noise = makeNoise (channels, total, 1.0f, 23);
+    for (int n = 0; n < total; ++n)
+    {
+        const double t = n / rate;
+        const double phase = std::fmod (t, 0.9);
+        const float level = phase < 0.3 ? 0.05f : (phase < 0.5 ? 1.8f : (phase < 0.6 ? 0.0f : 0.4f));
+        noise.setSample (0, n, level * noise.getSample (0, n));
+        if (channels > 1)
+            noise.setSample (1, n, 0.3f * noise.getSample (1, n)
+                                       + 0.6f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 70.0 * t)));
+    }
+    return noise;
+}
+
+std::uint64_t fingerprint (double rate, int channels, bool wideVectors)
+{
+    const int total = static_cast<int> (3.0 * rate);
+    auto audio = fingerprintSignal (channels, total, rate);
+
+    Engine engine;
+    engine.useWideVectors (wideVectors);
+    prepareEngine (engine, movingSettings (0.0), rate, 256);
+
+    Fnv1a hash;
+    const int sizes[] = { 256, 100, 700, 7, 64, 513 };
+    size_t next = 0;
+    for (int start = 0; start < total;)
+    {
+        const int size = std::min (sizes[next++ % 6], total - start);
+        auto p = movingSettings (start / rate);
+        p.output = static_cast<int> (start / rate / 0.7) % 2 == 1 ? -4.5f : 2.0f;
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, start, size);
+        engine.setParameters (p);
+        engine.process (block);
+        hash.add (engine.getHeat());
+        hash.add (engine.getInputPeak());
+        hash.add (engine.getFollower().getGain());
+        start += size;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < total; ++n)
+            hash.add (audio.getSample (c, n));
+    return hash.value;
+}
+
+class FingerprintCases : public ::testing::TestWithParam<FingerprintCase> {};
+
+// The stereo path has a baseline and a 256-bit layout; both must give the same bits.
+TEST_P (FingerprintCases, OutputBitsAreUnchanged)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (fingerprint (c.rate, c.channels, false), c.expected);
+    if (c.channels == 2)
+    {
+        EXPECT_EQ (fingerprint (c.rate, c.channels, true), c.expected);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Programs, FingerprintCases, ::testing::Values (
+    FingerprintCase { "mono_44100",    44100.0, 1, 2670898420512980504ull },
+    FingerprintCase { "stereo_48000",  48000.0, 2, 8210788323734586713ull },
+    FingerprintCase { "mono_96000",    96000.0, 1, 12823696133263748464ull },
+    FingerprintCase { "stereo_96000",  96000.0, 2, 14341703804710240921ull },
+    FingerprintCase { "mono_192000",   192000.0, 1, 11104255885173431197ull },
+    FingerprintCase { "stereo_192000", 192000.0, 2, 2254861963982581758ull }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
 
 TEST (EngineProcess, ChannelsBeyondTwoPassUntouched)
 {

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/dsp/EmphasisPair.h"
 #include "engine/dsp/FractionalDelay.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace
 {
 using namespace pruma::test;
 using pruma::dsp::alignmentForLatency;
+using pruma::dsp::EmphasisPair;
 using pruma::dsp::FractionalDelay;
 
 struct RateCase
@@ -129,7 +131,7 @@ TEST (FractionalDelay, WholeSampleDelayIsExact)
     double previous = 0.0;
     for (const double x : in)
     {
-        EXPECT_EQ (d.push (x), previous);
+        EXPECT_EQ (FractionalDelay::step (d.taps, d.history, x), previous);
         previous = x;
     }
 }
@@ -144,11 +146,40 @@ TEST (FractionalDelay, DelaysALowToneByTheFraction)
         double worst = 0.0;
         for (int n = 0; n < 400; ++n)
         {
-            const double out = d.push (std::sin (w * n));
+            const double out = FractionalDelay::step (d.taps, d.history, std::sin (w * n));
             if (n > 10)
                 worst = std::max (worst, std::abs (out - std::sin (w * (n - e))));
         }
         EXPECT_LT (worst, 1e-4) << "delay " << e;
+    }
+}
+
+// The shelf keeps DC, lowers the top of the band to 0.4 (its zero over its pole, 3 / 7.5 kHz) and the
+// inverse after the shaper gives back exactly what went in, at any rate.
+TEST (EmphasisPair, ShelfEndsAndInverse)
+{
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        EmphasisPair e;
+        e.setShelf (rate);
+        juce::Random random (9);
+        double dc = 0.0, nyquist = 0.0, worst = 0.0;
+        for (int n = 0; n < 4000; ++n)
+        {
+            const double x = 2.0 * random.nextDouble() - 1.0;
+            const double shelved = EmphasisPair::step (x, e.preB0, e.preB1, e.preA1, e.preState);
+            worst = std::max (worst, std::abs (EmphasisPair::step (shelved, e.postB0, e.postB1, e.postA1, e.postState) - x));
+        }
+        EXPECT_LT (worst, 1e-12) << rate;
+
+        e.reset();
+        for (int n = 0; n < 4000; ++n)
+            dc = EmphasisPair::step (1.0, e.preB0, e.preB1, e.preA1, e.preState);
+        e.reset();
+        for (int n = 0; n < 4000; ++n)
+            nyquist = EmphasisPair::step (n % 2 == 0 ? 1.0 : -1.0, e.preB0, e.preB1, e.preA1, e.preState);
+        EXPECT_NEAR (dc, 1.0, 1e-12) << rate;
+        EXPECT_NEAR (std::abs (nyquist), 0.4, 1e-12) << rate;
     }
 }
 
