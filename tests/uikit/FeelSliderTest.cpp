@@ -340,3 +340,69 @@ TEST (AccessibleText, DescriptionOnlyWhenGiven)
     plexa4::ui::setAccessibleText (c, "Drive", "Amount of saturation");
     EXPECT_EQ (c.getDescription(), "Amount of saturation");
 }
+
+namespace
+{
+// The menu is shown asynchronously in its own window; its items are found, and chosen, the way a
+// screen reader would.
+juce::AccessibilityHandler* findOpenMenuItem (const juce::String& text)
+{
+    std::function<juce::AccessibilityHandler* (juce::Component&)> search = [&] (juce::Component& c) -> juce::AccessibilityHandler*
+    {
+        if (auto* handler = c.getAccessibilityHandler())
+            if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
+                return handler;
+        for (auto* child : c.getChildren())
+            if (auto* found = search (*child))
+                return found;
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* found = search (*desktop.getComponent (i)))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (FeelSliderTest, RightClickResetToDefaultReturnsInOneGesture)
+{
+    Editor editor;
+    editor.setSize (200, 200);
+    editor.addAndMakeVisible (slider);
+    tone.setValueNotifyingHost (tone.convertTo0to1 (4.0f));
+    counter.changesOutsideGesture = 0;
+    int starts = 0;
+    slider.onInteractionStart = [&starts] { ++starts; };
+
+    mouse.down ({ 50.0f, 50.0f }, juce::ModifierKeys::rightButtonModifier);
+    pump (20);
+    ASSERT_NE (findOpenMenuItem ("Learn controller"), nullptr);
+    auto* reset = findOpenMenuItem ("Reset to default");
+    ASSERT_NE (reset, nullptr);
+    EXPECT_DOUBLE_EQ (value(), 4.0) << "opening the menu changes nothing";
+    EXPECT_EQ (counter.begins, 0);
+    EXPECT_EQ (starts, 0);
+
+    ASSERT_TRUE (reset->getActions().invoke (juce::AccessibilityActionType::press));
+    pump (50);
+    EXPECT_EQ (findOpenMenuItem ("Reset to default"), nullptr) << "the menu closed";
+    EXPECT_DOUBLE_EQ (value(), 0.0);
+    EXPECT_DOUBLE_EQ (tone.convertFrom0to1 (tone.getValue()), 0.0);
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 1);
+    EXPECT_EQ (starts, 1) << "choosing the item starts an interaction, which closes open value entries";
+    expectBalanced();
+
+    // Without a double-click reset the menu offers learning only.
+    auto noReset = toneFeel();
+    noReset.doubleClickResets = false;
+    slider.setFeel (noReset);
+    mouse.down ({ 50.0f, 50.0f }, juce::ModifierKeys::rightButtonModifier);
+    pump (20);
+    EXPECT_NE (findOpenMenuItem ("Learn controller"), nullptr);
+    EXPECT_EQ (findOpenMenuItem ("Reset to default"), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (50);
+    editor.removeChildComponent (&slider);
+}

@@ -122,3 +122,52 @@ TEST_F (CoalescerTest, HugeStepCountsStopAtTheRangeEnd)
     EXPECT_NEAR (plainTone(), -10.8f, 1e-4f);
     EXPECT_EQ (counter.begins, 1);
 }
+
+TEST_F (CoalescerTest, HostFlushingFromInsideItsOwnCallbackStillClosesTheGesture)
+{
+    // A host may end the burst from inside beginChangeGesture or setValueNotifyingHost (say, because the
+    // user clicked elsewhere); the end waits for the call to return and must then happen.
+    struct FlushingHost : juce::AudioProcessorParameter::Listener
+    {
+        GestureCoalescer* coalescer = nullptr;
+        bool inBegin = false, armed = true;
+        void parameterValueChanged (int, float) override
+        {
+            if (! inBegin && std::exchange (armed, false))
+                coalescer->flush();
+        }
+        void parameterGestureChanged (int, bool starting) override
+        {
+            if (inBegin && starting && std::exchange (armed, false))
+                coalescer->flush();
+        }
+    };
+
+    for (const bool inBegin : { false, true })
+    {
+        SCOPED_TRACE (inBegin ? "flush inside the gesture's begin" : "flush inside the value change");
+        tone.setValueNotifyingHost (tone.convertTo0to1 (0.0f));
+        GestureCounter burst (tone);
+        GestureCoalescer coalescer;
+        coalescer.setParameter (&tone);
+        FlushingHost host;
+        host.coalescer = &coalescer;
+        host.inBegin = inBegin;
+        tone.addListener (&host);
+        coalescer.nudge (1, toneFeel(), false);
+        tone.removeListener (&host);
+
+        EXPECT_EQ (burst.begins, 1);
+        EXPECT_EQ (burst.ends, 1) << "the deferred end ran once the call returned";
+        EXPECT_FALSE (burst.open);
+        // Ended before the value was sent, the nudge stops there; ended after it, the value stands.
+        EXPECT_NEAR (plainTone(), inBegin ? 0.0f : 0.5f, 1e-4f);
+
+        coalescer.nudge (1, toneFeel(), false);
+        EXPECT_EQ (burst.begins, 2) << "the next nudge opens a new gesture";
+        for (int waited = 0; burst.ends < 2 && waited < 2000; waited += 5)
+            pump (5);
+        EXPECT_EQ (burst.ends, 2) << "and the idle timer ends it";
+        EXPECT_EQ (burst.nestedBegins + burst.unmatchedEnds, 0);
+    }
+}

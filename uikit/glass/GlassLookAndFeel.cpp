@@ -385,6 +385,8 @@ void GlassLookAndFeel::drawKnobImage (juce::Graphics& g, int diameter, juce::Poi
 {
     const auto& entry = findKnobImage (diameter, physicalScale (g));
     const float side = static_cast<float> (entry.image.getWidth()) / entry.renderScale;
+    // drawImage takes the current colour's alpha: the cap must not inherit a faint highlight's.
+    g.setOpacity (1.0f);
     g.drawImage (entry.image, juce::Rectangle<float> (side, side).withCentre (centre));
 }
 
