@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -494,4 +495,33 @@ TEST_F (SharedSettingsTest, LockNameIsTheHashOfThePath)
     EXPECT_FALSE (settings.setValue ("showTooltips", false));
     holder.kill();
     EXPECT_TRUE (settings.setValue ("showTooltips", false));
+}
+
+TEST_F (SharedSettingsTest, WorkerWritesWhileTheMessageThreadReadsAndReloads)
+{
+    // The update checker writes its keys from its worker while the editor reads and reloads.
+    SharedSettings settings;
+    ASSERT_TRUE (settings.setValue ("showTooltips", false));
+
+    std::atomic<bool> failed { false };
+    std::thread worker ([&] {
+        SharedSettings mine;
+        for (int i = 0; i < 100; ++i)
+            if (! mine.setValue ("updates.Pruma.checkedAt", i) || mine.getInt ("updates.Pruma.checkedAt", -1) != i)
+                failed = true;
+    });
+
+    int last = -1;
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto seen = settings.getInt ("updates.Pruma.checkedAt", -1);
+        EXPECT_GE (seen, last) << "values only move forward";
+        last = juce::jmax (last, seen);
+        EXPECT_FALSE (settings.getBool ("showTooltips", true));
+        if (i % 10 == 0)
+            EXPECT_TRUE (settings.reload());
+    }
+    worker.join();
+    EXPECT_FALSE (failed.load());
+    EXPECT_EQ (settings.getInt ("updates.Pruma.checkedAt", -1), 99);
 }
