@@ -519,7 +519,9 @@ TEST_F (SharedSettingsTest, WorkerWritesWhileTheMessageThreadReadsAndReloads)
         last = juce::jmax (last, seen);
         EXPECT_FALSE (settings.getBool ("showTooltips", true));
         if (i % 10 == 0)
+        {
             EXPECT_TRUE (settings.reload());
+        }
     }
     worker.join();
     EXPECT_FALSE (failed.load());
