@@ -2,7 +2,12 @@
 
 #include "engine/ParameterTable.h"
 
+#include "presets/files/XmlGate.h"
+
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 namespace
 {
@@ -19,25 +24,75 @@ constexpr const char* shownPreset = "tnrlShownPreset";
 constexpr const char* shownUserPreset = "tnrlShownUserPreset";
 constexpr const char* param = "PARAM";
 constexpr const char* value = "value";
+constexpr const char* id = "id";
 } // namespace tags
 
 constexpr int currentStateVersion = 1;
 constexpr int lastStartingPointIndex = 11;
 
-// JUCE reads "nan" and "inf" out of XML; a damaged state must not carry them to the audio thread.
+// JUCE's binary XML wrapping ("VC2!"). A real state is a few kilobytes and 4 to 5 levels deep.
+constexpr juce::uint32 stateBlobMagic = 0x21324356;
+constexpr size_t maxStateBytes = 1 << 20;
+constexpr int maxStateDepth = 16;
+
+// JUCE's parameter state binds every child that carries an "id", whatever its tag, and reads "nan"
+// and "inf" out of XML; a damaged state must not carry them to the audio thread.
 bool hasOnlyFiniteParameterValues (const juce::ValueTree& parameterState)
 {
     for (const auto& child : parameterState)
-        if (child.hasType (tags::param) && child.hasProperty (tags::value)
+        if (child.hasProperty (tags::id) && child.hasProperty (tags::value)
             && ! std::isfinite (static_cast<double> (child.getProperty (tags::value))))
             return false;
 
     return true;
 }
 
+// Read wide so that a huge number is out of range instead of wrapping into it; the gate has made
+// sure it fits 64 bits.
+std::optional<juce::int64> wideInt (const juce::ValueTree& tree, const char* id)
+{
+    if (! tree.hasProperty (id))
+        return std::nullopt;
+    return tree.getProperty (id).toString().getLargeIntValue();
+}
+
+// The blob's text, cut as juce::AudioProcessor::getXmlFromBinary cuts it, checked before any
+// XML parser sees it. Hosts load project files from anywhere.
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateBlobMagic)
+        return nullptr;
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return nullptr;
+
+    const auto* begin = static_cast<const char*> (data) + 8;
+    std::string_view text (begin, static_cast<size_t> (juce::jmin (sizeInBytes - 8, length)));
+    text = text.substr (0, text.find ('\0'));
+
+    tarnel::files::XmlLimits limits;
+    limits.maxBytes = maxStateBytes;
+    limits.maxDepth = maxStateDepth;
+    if (tarnel::files::checkOutsideXml (text, limits) != tarnel::files::XmlVerdict::ok)
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+}
+
+// Compare-exchange maximum: never lowers a hold, so a peak between two editor frames is never lost.
+void raisePeakHold (std::atomic<float>& hold, float value) noexcept
+{
+    auto current = hold.load();
+    while (value > current && ! hold.compare_exchange_weak (current, value))
+    {
+    }
+}
+
 int restoredEditorDimension (const juce::ValueTree& tree, const char* id)
 {
-    return juce::jmax (0, static_cast<int> (tree.getProperty (id, 0)));
+    const auto value = wideInt (tree, id).value_or (0);
+    return value > 0 && value <= std::numeric_limits<int>::max() ? static_cast<int> (value) : 0;
 }
 } // namespace
 
@@ -217,12 +272,12 @@ void PrumaAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 {
     const juce::ScopedLock hold (stateLock);
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlob (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (tags::root))
         return;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || static_cast<int> (tree.getProperty (tags::stateVersion)) != currentStateVersion)
+    if (! tree.isValid() || wideInt (tree, tags::stateVersion) != currentStateVersion)
         return;
 
     const auto parameterState = tree.getChildWithName (tags::parameters);
@@ -235,9 +290,8 @@ void PrumaAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     editorWidth.store (restoredEditorDimension (tree, tags::editorW));
     editorHeight.store (restoredEditorDimension (tree, tags::editorH));
 
-    auto index = tree.hasProperty (tags::shownPreset) ? static_cast<int> (tree.getProperty (tags::shownPreset)) : -1;
-    if (index < 0 || index > lastStartingPointIndex)
-        index = -1;
+    const auto wideIndex = wideInt (tree, tags::shownPreset).value_or (-1);
+    const auto index = wideIndex >= 0 && wideIndex <= lastStartingPointIndex ? static_cast<int> (wideIndex) : -1;
 
     shownPreset.set (index, tree.getProperty (tags::shownUserPreset).toString());
 

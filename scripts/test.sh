@@ -26,6 +26,7 @@ run_suite() {
 echo "== Release build and tests"
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=Release -DPRUMA_BUILD_BENCH=ON
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+# The fuzz targets carry their own sanitizers and run in the Release suite; building them twice buys nothing.
 ASAN_OPTIONS="abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0" \
-    run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=ON
+    run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=ON -DPRUMA_FUZZ=OFF

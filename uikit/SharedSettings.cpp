@@ -1,6 +1,9 @@
 #include "uikit/SharedSettings.h"
 
+#include "files/AtomicWrite.h"
+
 #include <atomic>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -54,12 +57,33 @@ bool holdsMessageThreadKeys (const juce::NamedValueSet& batch)
 
 namespace detail
 {
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+// Where a Linux user looks for settings: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+juce::File linuxConfigFolder()
+{
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    if (juce::File::isAbsolutePath (configured))
+        return juce::File (configured);
+    return juce::File ("~/.config");
+}
+#endif
+
+constexpr const char* folderName = "Tarnel Audio";
+} // namespace
+
 juce::PropertiesFile::Options SharedSettingsFile::makeOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "TarnelUI";
     options.filenameSuffix = ".settings";
-    options.folderName = "Tarnel Audio";
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE puts a relative folder name in the home folder itself; an absolute one is taken as it is.
+    options.folderName = linuxConfigFolder().getChildFile (folderName).getFullPathName();
+#else
+    options.folderName = folderName;
+#endif
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
@@ -70,6 +94,14 @@ juce::PropertiesFile::Options SharedSettingsFile::makeOptions()
     return options;
 }
 
+juce::File SharedSettingsFile::allUsersFile()
+{
+    auto options = makeOptions();
+    options.folderName = folderName;
+    options.commonToAllUsers = true;
+    return options.getDefaultFile();
+}
+
 juce::String SharedSettingsFile::processLockNameFor (const juce::File& settingsFile)
 {
     return "TarnelUI-" + juce::String::toHexString (settingsFile.getFullPathName().hashCode64());
@@ -77,50 +109,89 @@ juce::String SharedSettingsFile::processLockNameFor (const juce::File& settingsF
 
 SharedSettingsFile::SharedSettingsFile()
 {
-    const auto options = makeOptions();
-    file = options.getDefaultFile();
+    file = makeOptions().getDefaultFile();
     processLock = std::make_unique<ProcessLock> (processLockNameFor (file));
-    properties.setStorageParameters (options);
 }
 
 SharedSettingsFile::~SharedSettingsFile() = default;
 
-juce::PropertiesFile* SharedSettingsFile::getPropertiesFile()
+void SharedSettingsFile::openIfNeeded()
 {
-    const juce::ScopedLock sl (lock);
-    return properties.getUserSettings();
+    if (opened.load (std::memory_order_acquire))
+        return;
+
+    SettingsValues common;
+    if (readSettingsFile (allUsersFile(), common) != SettingsFileRead::ok)
+        common.clear(); // not ours to move aside
+
+    // Moving a damaged file aside needs the file to ourselves; without the lock the next write does it.
+    const ProcessLock::ScopedEnter pl (*processLock, processLockTimeoutMs);
+    SettingsValues own;
+    if (readSettingsFile (file, own) == SettingsFileRead::corrupt && pl.isLocked())
+        moveAside();
+
+    {
+        const juce::ScopedLock vl (valuesLock);
+        values = std::move (own);
+        allUsersValues = std::move (common);
+    }
+    opened.store (true, std::memory_order_release);
 }
 
-bool SharedSettingsFile::reloadLocked (juce::PropertiesFile& props)
+void SharedSettingsFile::moveAside()
 {
-    if (props.reload())
-        return true;
+    // One piece of evidence is enough; a file damaged again and again must not fill the folder.
+    const auto aside = file.getSiblingFile (file.getFileName() + ".bad");
+    aside.deleteRecursively();
+    file.moveFileTo (aside);
+}
 
-    // A file that reads but does not parse would fail every later write, so no preference could
-    // ever be saved again. Keep it beside for inspection and carry on from what memory holds.
-    const auto current = props.getFile();
-    if (! current.existsAsFile())
-        return false;
+std::optional<juce::String> SharedSettingsFile::getValue (const juce::String& key)
+{
+    if (! opened.load (std::memory_order_acquire))
     {
-        juce::FileInputStream in (current);
-        if (in.failedToOpen())
+        const juce::ScopedLock sl (lock);
+        openIfNeeded();
+    }
+
+    const juce::ScopedLock vl (valuesLock);
+    if (const auto found = values.find (key); found != values.end())
+        return found->second;
+    if (const auto found = allUsersValues.find (key); found != allUsersValues.end())
+        return found->second;
+    return std::nullopt;
+}
+
+bool SharedSettingsFile::reloadLocked()
+{
+    SettingsValues onDisk;
+    switch (readSettingsFile (file, onDisk))
+    {
+        case SettingsFileRead::ok:
+            break;
+        case SettingsFileRead::absent:
+            return true;
+        case SettingsFileRead::corrupt:
+            // A damaged file would fail every later write, so no preference could ever be saved
+            // again. Keep it beside for inspection and carry on from what memory holds.
+            moveAside();
+            return ! file.exists();
+        case SettingsFileRead::unreadable:
             return false; // unreadable is not corrupt: leave it alone
     }
 
-    auto aside = current.getSiblingFile (current.getFileName() + ".bad");
-    if (aside.exists())
-        aside = aside.getNonexistentSibling (false);
-    if (! current.moveFileTo (aside))
-        return false;
-
-    return props.reload();
+    // Keys only memory holds stay, as they always did with juce::PropertiesFile::reload.
+    const juce::ScopedLock vl (valuesLock);
+    for (auto& [key, value] : onDisk)
+        values[key] = std::move (value);
+    return true;
 }
 
 bool SharedSettingsFile::reload()
 {
     if (! isOnMessageThread())
         return false;
-    return withFileLocked ([this] (juce::PropertiesFile& props) { return reloadLocked (props); });
+    return withFileLocked ([this] { return reloadLocked(); });
 }
 
 bool SharedSettingsFile::setValues (const juce::NamedValueSet& batch)
@@ -128,43 +199,52 @@ bool SharedSettingsFile::setValues (const juce::NamedValueSet& batch)
     if (holdsMessageThreadKeys (batch) && ! isOnMessageThread())
         return false;
 
-    return withFileLocked ([this, &batch] (juce::PropertiesFile& props) { return writeLocked (props, batch); });
+    return withFileLocked ([this, &batch] { return writeLocked (batch); });
 }
 
-bool SharedSettingsFile::writeLocked (juce::PropertiesFile& props, const juce::NamedValueSet& batch)
+bool SharedSettingsFile::writeLocked (const juce::NamedValueSet& batch)
 {
     // Values other processes wrote since our last read must survive this write.
-    if (! reloadLocked (props))
+    if (! reloadLocked())
         return false;
 
-    // Only the batch's keys can change below, so only they are remembered and put back.
+    std::string text;
     std::vector<std::pair<juce::String, std::optional<juce::String>>> before;
-    before.reserve (static_cast<size_t> (batch.size()));
-    auto& held = props.getAllProperties();
-    for (const auto& pair : batch)
     {
-        const auto name = pair.name.toString();
-        if (held.containsKey (name))
-            before.emplace_back (name, held.getValue (name, {}));
-        else
-            before.emplace_back (name, std::nullopt);
+        const juce::ScopedLock vl (valuesLock);
+        bool changed = false;
+        before.reserve (static_cast<size_t> (batch.size()));
+        for (const auto& pair : batch)
+        {
+            const auto name = pair.name.toString();
+            const auto value = pair.value.toString();
+            const auto held = values.find (name);
+            before.emplace_back (name, held != values.end() ? std::optional<juce::String> (held->second) : std::nullopt);
+            if (held == values.end() || held->second != value)
+            {
+                values[name] = value;
+                changed = true;
+            }
+        }
+        if (! changed)
+            return true;
+        text = writeSettingsText (values);
     }
 
-    for (const auto& pair : batch)
-        props.setValue (pair.name.toString(), pair.value);
-
-    if (props.saveIfNeeded())
+    // Never write what the next start would treat as damaged (too large, an unreadable number).
+    SettingsValues check;
+    if (parseSettingsText (text, check) && tarnel::files::writeFileAtomically (file.getFullPathName().toStdString(), text))
         return true;
 
     // Keys the batch added go again; keys it changed get their old text back.
-    for (const auto& [name, value] : before)
+    const juce::ScopedLock vl (valuesLock);
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
     {
-        if (value.has_value())
-            held.set (name, *value);
+        if (it->second.has_value())
+            values[it->first] = *it->second;
         else
-            held.remove (juce::StringRef (name));
+            values.erase (it->first);
     }
-    props.setNeedsToBeSaved (false);
     return false;
 }
 } // namespace detail
@@ -192,20 +272,25 @@ bool SharedSettings::reload()
 
 bool SharedSettings::getBool (juce::StringRef key, bool defaultValue) const
 {
-    auto* props = shared->getPropertiesFile();
-    return props != nullptr ? props->getBoolValue (key, defaultValue) : defaultValue;
+    // As juce::PropertySet reads a bool: any number but 0 is true.
+    const auto value = shared->getValue (key);
+    return value.has_value() ? value->getLargeIntValue() != 0 : defaultValue;
 }
 
 int SharedSettings::getInt (juce::StringRef key, int defaultValue) const
 {
-    auto* props = shared->getPropertiesFile();
-    return props != nullptr ? props->getIntValue (key, defaultValue) : defaultValue;
+    // Read wide: a number beyond int gives the default instead of wrapping into range.
+    const auto value = shared->getValue (key);
+    if (! value.has_value())
+        return defaultValue;
+    const auto wide = value->getLargeIntValue();
+    return wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max() ? static_cast<int> (wide)
+                                                                                               : defaultValue;
 }
 
 juce::String SharedSettings::getString (juce::StringRef key, const juce::String& defaultValue) const
 {
-    auto* props = shared->getPropertiesFile();
-    return props != nullptr ? props->getValue (key, defaultValue) : defaultValue;
+    return shared->getValue (key).value_or (defaultValue);
 }
 
 int SharedSettings::getTooltipsOffHintShown() const

@@ -1,23 +1,33 @@
 #pragma once
 
 #include "uikit/ProcessLock.h"
+#include "uikit/SettingsText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace plexa4::ui
 {
 namespace detail
 {
-/** The maker's per-user UI settings file ("Tarnel Audio/TarnelUI.settings"), one object per process,
-    owned jointly by the SharedSettings handles.
+/** The maker's per-user UI settings file ("Tarnel Audio/TarnelUI.settings", on Linux under
+    $XDG_CONFIG_HOME, default ~/.config), one object per process, owned jointly by the SharedSettings
+    handles.
 
     Every write is reload-modify-save under an in-process lock and an inter-process lock, so
     instances in this and in other processes can write different keys without losing each other's.
-    A failed write leaves memory as it was before it. */
+    A failed write leaves memory as it was before it.
+
+    The file is outside input (every product of the maker reads it at start), so it is read here,
+    never by juce::PropertiesFile: opened without blocking, a regular file only, checked by
+    parseSettingsText before JUCE's XML parser sees it. Anything else is moved aside to one sibling
+    ending ".bad" (replacing an older one) and writing goes on. It is written in juce::PropertiesFile's
+    XML form through the atomic file writer. */
 class SharedSettingsFile
 {
 public:
@@ -37,8 +47,9 @@ public:
     SharedSettingsFile();
     ~SharedSettingsFile();
 
-    /** The per-user properties file, opened on first use; null when it cannot be made. Any thread. */
-    [[nodiscard]] juce::PropertiesFile* getPropertiesFile();
+    /** The value held in memory (read from the file on first use), else the all-users file's, else
+        nothing. Any thread; waits only for a write's in-memory part, never for the disk. */
+    [[nodiscard]] std::optional<juce::String> getValue (const juce::String& key);
 
     /** Writes all pairs of the batch or none. Any thread, but a batch holding a key that begins
         "editor." or "controller." is refused (false, nothing locked or written) off the message thread.
@@ -56,8 +67,10 @@ public:
 
     /** "TarnelUI-" + lower-case hex of the path's 64-bit hash: every process opening the file agrees. */
     [[nodiscard]] static juce::String processLockNameFor (const juce::File& settingsFile);
-    /** The options every process opens the file with. */
+    /** The options every process opens the file with; their default file is the settings file. */
     [[nodiscard]] static juce::PropertiesFile::Options makeOptions();
+    /** The all-users file read as the fallback of absent keys (never written here). */
+    [[nodiscard]] static juce::File allUsersFile();
 
     juce::ListenerList<TooltipsListener> tooltipsListeners;
 
@@ -65,32 +78,36 @@ public:
     SharedSettingsFile& operator= (const SharedSettingsFile&) = delete;
 
 private:
-    /** Runs `action` on the open file under `lock`, then `processLock` (150 ms), then the file's own
-        lock; false when the file cannot be opened or the inter-process lock is not had. */
+    /** Runs `action` under `lock`, then `processLock` (150 ms); false when the inter-process lock is
+        not had. */
     template <typename Action>
     [[nodiscard]] bool withFileLocked (Action&& action)
     {
         const juce::ScopedLock sl (lock);
-        auto* props = getPropertiesFile();
-        if (props == nullptr)
-            return false;
+        openIfNeeded();
 
         const ProcessLock::ScopedEnter pl (*processLock, processLockTimeoutMs);
         if (! pl.isLocked())
             return false;
-
-        const juce::ScopedLock fl (props->getLock());
-        return action (*props);
+        return action();
     }
 
-    // Both run inside withFileLocked. The reload moves an unparseable file aside.
-    [[nodiscard]] bool reloadLocked (juce::PropertiesFile& properties);
-    [[nodiscard]] bool writeLocked (juce::PropertiesFile& properties, const juce::NamedValueSet& batch);
+    // Under `lock`: reads the file the first time anything is asked of it.
+    void openIfNeeded();
+    // Both under `lock` and `processLock`. The reload moves a corrupt file aside.
+    [[nodiscard]] bool reloadLocked();
+    [[nodiscard]] bool writeLocked (const juce::NamedValueSet& batch);
+    void moveAside();
 
     juce::CriticalSection lock;
-    juce::ApplicationProperties properties;
     juce::File file;
     std::unique_ptr<ProcessLock> processLock;
+    std::atomic<bool> opened { false };
+
+    // Held only for in-memory reads and changes, so readers never wait for the disk or the other process.
+    juce::CriticalSection valuesLock;
+    SettingsValues values;
+    SettingsValues allUsersValues;
 };
 } // namespace detail
 

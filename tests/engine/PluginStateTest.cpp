@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -197,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P (Table, RestoredFields, ::testing::Values (
     RestoredFieldCase { "negative_index",   "tnrlShownPreset=\"-5\"",                                 -1,   0,   0 },
     RestoredFieldCase { "index_past_table", "tnrlShownPreset=\"12\"",                                 -1,   0,   0 },
     RestoredFieldCase { "absent_index",     "",                                                        -1,   0,   0 },
-    RestoredFieldCase { "negative_size",    "editorW=\"-20\" editorH=\"-1\"",                         -1,   0,   0 }),
+    RestoredFieldCase { "negative_size",    "editorW=\"-20\" editorH=\"-1\"",                         -1,   0,   0 },
+    // Read wide and range-checked: these used to wrap to 1215752191 and 5.
+    RestoredFieldCase { "huge_size",        "editorW=\"99999999999\" editorH=\"500\"",                 -1,   0, 500 },
+    RestoredFieldCase { "index_wraps_to_5", "tnrlShownPreset=\"4294967301\"",                           -1,   0,   0 },
+    RestoredFieldCase { "int_max_size",     "editorW=\"2147483647\" editorH=\"2147483648\"",  -1, 2147483647, 0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 // clang-format on
 
@@ -240,9 +245,88 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedState, ::testing::Values (
     MalformedCase { "version_missing",  [] { return wrap ("<PRUMA editorW=\"10\" editorH=\"10\"/>"); } },
     MalformedCase { "nan_value",        [] { return wrap (stateXml ("nan")); } },
     MalformedCase { "infinite_value",   [] { return wrap (stateXml ("inf")); } },
-    MalformedCase { "minus_infinity",   [] { return wrap (stateXml ("-inf")); } }),
+    MalformedCase { "minus_infinity",   [] { return wrap (stateXml ("-inf")); } },
+    MalformedCase { "version_wraps_to_1", [] { return wrap ("<PRUMA stateVersion=\"4294967297\" editorW=\"10\" editorH=\"10\"/>"); } },
+    MalformedCase { "text_in_state",    [] { return wrap ("<PRUMA stateVersion=\"1\">x</PRUMA>"); } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 // clang-format on
+
+// Blobs a host may hand over from a damaged or crafted project file. Each used to crash, hang, or put a
+// value into the state that the next save could not write back.
+juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+    for (const auto v : values)
+    {
+        const auto byte = static_cast<char> (v);
+        block.append (&byte, 1);
+    }
+    return block;
+}
+
+std::string nestedState (int depth)
+{
+    std::string s = "<PRUMA stateVersion=\"1\">";
+    for (int i = 0; i < depth; ++i)
+        s += "<a>";
+    for (int i = 0; i < depth; ++i)
+        s += "</a>";
+    return s + "</PRUMA>";
+}
+
+std::string stateWithParameters (const std::string& children)
+{
+    return "<PRUMA stateVersion=\"1\" editorW=\"640\" editorH=\"400\"><PARAMETERS>" + children + "</PARAMETERS></PRUMA>";
+}
+
+class HostileState : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P (HostileState, IsIgnoredAsAWhole)
+{
+    PrumaAudioProcessor p;
+    changeEverything (p);
+    p.editorWidth = 700;
+    p.editorHeight = 450;
+    p.shownPreset.set (2, {});
+    const auto before = Observed::of (p);
+    const auto saved = save (p);
+
+    restore (p, GetParam().make());
+    EXPECT_TRUE (Observed::of (p) == before);
+    EXPECT_EQ (save (p), saved);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, HostileState, ::testing::Values (
+    MalformedCase { "invalid_utf8",       [] { return bytes ({ 0x56, 0x43, 0x32, 0x21, 0x05, 0x00, 0x00, 0x00, 0x3c, 0x4d, 0x3e, 0xff, 0x00 }); } },
+    MalformedCase { "pi_then_text",       [] { return wrap ("<A><?p?>x</A>"); } },
+    MalformedCase { "recursive_entity",   [] { return wrap ("<!DOCTYPE PRUMA [<!ENTITY a \"&xa;\">]><PRUMA>&a;</PRUMA>"); } },
+    MalformedCase { "nested_50000",       [] { return wrap (nestedState (50000)); } },
+    MalformedCase { "nan_in_any_child",   [] { return wrap (stateWithParameters ("<X id=\"drive\" value=\"nan\"/>")); } },
+    MalformedCase { "repeated_attribute", [] { return wrap (stateWithParameters ("<PARAM id=\"drive\" value=\"50\" value=\"nan\"/>")); } },
+    MalformedCase { "huge_exponent",      [] { return wrap (stateWithParameters ("<PARAM id=\"drive\" value=\"1e9999999999\"/>")); } },
+    MalformedCase { "length_past_end",    [] { auto b = wrap (stateXml ("50")); b.setSize (b.getSize() - 20); return b; } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
+
+TEST (PluginState, RestoredStateSavesBackAsItWasRestored)
+{
+    // What a restore accepted must come out of the next save unchanged, so that the load after it
+    // restores the same again.
+    const auto written = wrap ("<PRUMA stateVersion=\"1\" editorW=\"640\" editorH=\"400\" tnrlShownPreset=\"4\">"
+                               "<PARAMETERS><PARAM id=\"drive\" value=\"61.5\"/><X id=\"mix\" value=\"25\"/>"
+                               "<PARAM id=\"tone\" value=\"-2\"/></PARAMETERS></PRUMA>");
+    PrumaAudioProcessor first;
+    restore (first, written);
+    ASSERT_EQ (first.stateRestoreCount.load(), 1);
+    EXPECT_FLOAT_EQ (valueOf (first, "drive"), 61.5f);
+    const auto saved = save (first);
+
+    PrumaAudioProcessor second;
+    restore (second, saved);
+    EXPECT_TRUE (Observed::of (second).values == Observed::of (first).values);
+    EXPECT_EQ (save (second), saved);
+}
 
 TEST (PluginState, ValidHandWrittenStateIsAccepted)
 {

@@ -5,6 +5,9 @@
 //                                                    exit 0 when all succeed
 //   settings_child [--home DIR] set KEY VALUE        one write; prints "ok=<0|1> before=<v> after=<v>"
 //   settings_child [--home DIR] hold-lock MS         holds the file's inter-process lock for MS ms
+//   settings_child hold-named-lock NAME MS           holds the inter-process lock NAME for MS ms
+//
+// --home also drops XDG_CONFIG_HOME, so the settings file is the default one under DIR/.config.
 #include "uikit/SharedSettings.h"
 
 #include <cstdio>
@@ -19,6 +22,7 @@ int main (int argc, char** argv)
     if (args.size() >= 2 && args[0] == "--home")
     {
         ::setenv ("HOME", args[1].toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
         args.removeRange (0, 2);
     }
 
@@ -58,6 +62,18 @@ int main (int argc, char** argv)
         std::printf ("held\n");
         std::fflush (stdout);
         juce::Thread::sleep (args[1].getIntValue());
+        lock.exit();
+        return 0;
+    }
+
+    if (args.size() == 3 && args[0] == "hold-named-lock")
+    {
+        juce::InterProcessLock lock (args[1]);
+        if (! lock.enter (5000))
+            return 2;
+        std::printf ("held\n");
+        std::fflush (stdout);
+        juce::Thread::sleep (args[2].getIntValue());
         lock.exit();
         return 0;
     }
