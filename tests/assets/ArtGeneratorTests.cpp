@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -56,6 +57,27 @@ TEST (ArtGenerator, SecondRunGivesTheEmbeddedBytes)
     }
     juce::MemoryBlock logo;
     ASSERT_TRUE (out.getChildFile ("logo/maker_logo.png").loadFileAsData (logo));
+    ASSERT_EQ (logo.getSize(), static_cast<size_t> (MakerLogo::maker_logo_pngSize));
+    EXPECT_EQ (std::memcmp (logo.getData(), MakerLogo::maker_logo_png, logo.getSize()), 0);
+}
+
+TEST (ArtGenerator, LogoDoesNotDependOnInstalledFonts)
+{
+    // JUCE on Linux takes its font folders from JUCE_FONT_PATH when it is set: pointed at an empty
+    // folder, any text in the logo would come out differently from the build's own logo.
+    const auto run = pruma::test::sandboxHome().getChildFile ("logo-without-fonts");
+    const auto noFonts = run.getChildFile ("fonts");
+    ASSERT_TRUE (noFonts.createDirectory());
+    ::setenv ("JUCE_FONT_PATH", noFonts.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess tool;
+    const auto started = tool.start (juce::StringArray { PRUMA_ART_TOOL, "--logo", run.getChildFile ("logo").getFullPathName() });
+    ::unsetenv ("JUCE_FONT_PATH");
+    ASSERT_TRUE (started);
+    tool.readAllProcessOutput();
+    ASSERT_EQ (tool.getExitCode(), 0u);
+
+    juce::MemoryBlock logo;
+    ASSERT_TRUE (run.getChildFile ("logo/maker_logo.png").loadFileAsData (logo));
     ASSERT_EQ (logo.getSize(), static_cast<size_t> (MakerLogo::maker_logo_pngSize));
     EXPECT_EQ (std::memcmp (logo.getData(), MakerLogo::maker_logo_png, logo.getSize()), 0);
 }
