@@ -116,7 +116,7 @@ Vec3 channelSurface (const Polar& p, float heat)
     const auto profile = std::pow (clamp01 (1.0f - shape / reach), 0.6f);
     const auto crustNoise = 0.65f * valueNoise2 (0xc0a5u, p.dx / 0.026f, p.dy / 0.026f)
                             + 0.35f * valueNoise2 (0xc0a6u, p.dx / 0.011f, p.dy / 0.011f);
-    const auto crust = smoothstep (-0.25f, 0.25f, crustNoise + 1.0f * (cell.f1 - 0.3f));
+    const auto crust = smoothstep (-0.25f, 0.25f, crustNoise + cell.f1 - 0.3f);
     const auto coreTemperature = burn * (0.7f + 0.3f * lumpHeat) * (0.75f + 0.25f * heat) * profile
                                  * (1.0f - 0.92f * crust);
 

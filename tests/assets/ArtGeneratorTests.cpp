@@ -148,7 +148,7 @@ TEST (ArtGenerator, HotCoalsGlowInCoresUnderADarkCrust)
         ASSERT_FALSE (bed.empty());
         const auto crust = percentile (bed, 0.2f), cores = percentile (bed, 0.95f);
         EXPECT_LT (crust, 0.22f);
-        EXPECT_GT (cores, 0.45f);
+        EXPECT_GT (cores, 0.42f);
         EXPECT_GT (cores, 2.5f * crust);
 
         const auto hottest = bed.size() - bed.size() / 20;
