@@ -1,5 +1,6 @@
 // Renders every embedded image of the product (art generator), or a contact sheet of them.
 //   pruma_art <tableDir> <logoDir>
+//   pruma_art --logo <logoDir>
 //   pruma_art --sheet <tableDir> <logoDir> <out.png>
 
 #include "assets/PrumaArtGeometry.h"
@@ -145,11 +146,14 @@ juce::File argFile (const char* arg)
 
 static int run (int argc, char** argv)
 {
+    if (argc == 3 && juce::String (argv[1]) == "--logo")
+        return argFile (argv[2]).createDirectory() && write (paintLogo(), argFile (argv[2]), "maker_logo.png") ? 0 : 1;
     if (argc == 3)
         return renderAll (argFile (argv[1]), argFile (argv[2]));
     if (argc == 5 && juce::String (argv[1]) == "--sheet")
         return renderSheet (argFile (argv[2]), argFile (argv[3]), argFile (argv[4]));
-    std::fprintf (stderr, "usage: pruma_art <tableDir> <logoDir> | pruma_art --sheet <tableDir> <logoDir> <out.png>\n");
+    std::fprintf (stderr, "usage: pruma_art <tableDir> <logoDir> | pruma_art --logo <logoDir>\n"
+                         "       pruma_art --sheet <tableDir> <logoDir> <out.png>\n");
     return 2;
 }
 

@@ -11,18 +11,22 @@ namespace
 // Channel of the ring, as fractions of the knob radius.
 constexpr float lipInner = 1.02f, wallInner = 1.055f, bedInner = 1.085f;
 constexpr float bedOuter = 1.285f, wallOuter = 1.315f, lipOuter = 1.35f;
-constexpr float cellSize = 0.075f; // one coal lump, about 6 px at the drawn size
+constexpr float cellSize = 0.09f; // one coal lump, about 8 px at the drawn size
 
-/** Glow colour by temperature; every channel rises with it, so more heat is never darker. */
+/** Glow colour by temperature, like a body heating through red and orange to a pale yellow;
+    every channel rises with it, so more heat is never darker. Blue stays low until the very top,
+    which keeps the hot end from turning pink. */
 Vec3 emberColour (float t) noexcept
 {
     struct Stop { float t; Vec3 c; };
-    static const std::array<Stop, 6> stops { { { 0.0f, { 0.0f, 0.0f, 0.0f } },
-                                               { 0.15f, { 0.2f, 0.01f, 0.012f } },
-                                               { 0.4f, { 0.62f, 0.05f, 0.07f } },
-                                               { 0.65f, rgb (0xffff1e2d) },
-                                               { 0.85f, { 1.0f, 0.42f, 0.18f } },
-                                               { 1.0f, { 1.0f, 0.74f, 0.44f } } } };
+    static const std::array<Stop, 8> stops { { { 0.0f, { 0.0f, 0.0f, 0.0f } },
+                                               { 0.12f, { 0.18f, 0.008f, 0.003f } },
+                                               { 0.3f, { 0.52f, 0.03f, 0.01f } },
+                                               { 0.5f, { 0.86f, 0.09f, 0.02f } },
+                                               { 0.65f, { 1.0f, 0.2f, 0.03f } },
+                                               { 0.8f, { 1.0f, 0.42f, 0.07f } },
+                                               { 0.92f, { 1.0f, 0.64f, 0.22f } },
+                                               { 1.0f, { 1.0f, 0.82f, 0.5f } } } };
     t = clamp01 (t);
     for (std::size_t i = 1; i < stops.size(); ++i)
         if (t <= stops[i].t)
@@ -32,16 +36,16 @@ Vec3 emberColour (float t) noexcept
 
 struct Cell
 {
-    float f1, f2;     // distances to the nearest and second nearest lump centre
-    float vx, vy;     // offset from the nearest centre, in cell units
-    float lumpHeat;   // how hot this lump runs, 0..1
+    float f1, f2;         // distances to the nearest and second nearest lump centre, in cell units
+    float vx, vy;         // offset from the nearest centre, in cell units
+    std::int32_t i, j;    // the nearest lump
 };
 
 Cell coalCell (float x, float y) noexcept
 {
     const auto gx = x / cellSize, gy = y / cellSize;
     const auto ix = static_cast<std::int32_t> (std::floor (gx)), iy = static_cast<std::int32_t> (std::floor (gy));
-    Cell cell { 9.0f, 9.0f, 0.0f, 0.0f, 0.0f };
+    Cell cell { 9.0f, 9.0f, 0.0f, 0.0f, 0, 0 };
     for (std::int32_t j = iy - 1; j <= iy + 1; ++j)
         for (std::int32_t i = ix - 1; i <= ix + 1; ++i)
         {
@@ -55,7 +59,8 @@ Cell coalCell (float x, float y) noexcept
                 cell.f1 = d;
                 cell.vx = ex;
                 cell.vy = ey;
-                cell.lumpHeat = hashUnit (0xc0a3u, i, j);
+                cell.i = i;
+                cell.j = j;
             }
             else if (d < cell.f2)
             {
@@ -84,20 +89,43 @@ Vec3 channelSurface (const Polar& p, float heat)
         return shadeIsotropic (n, { 0.04f, 0.04f, 0.045f }, 0.2f, 0.2f, 16.0f);
     }
 
-    const auto cell = coalCell (p.dx, p.dy);
+    // The lumps' outlines are warped so the bed reads as broken coal, not as tiles.
+    const auto warp = 0.3f * cellSize;
+    const auto wx = p.dx + warp * valueNoise2 (0xa7a1u, p.dx / (0.8f * cellSize), p.dy / (0.8f * cellSize));
+    const auto wy = p.dy + warp * valueNoise2 (0xa7a2u, p.dx / (0.8f * cellSize), p.dy / (0.8f * cellSize));
+    const auto cell = coalCell (wx, wy);
     const auto crack = 1.0f - smoothstep (0.0f, 0.34f, cell.f2 - cell.f1);
     const auto n = normalised ({ 1.1f * cell.vx, 1.1f * cell.vy, 1.0f });
     const auto grit = valueNoise2 (0x5eedu, p.dx / 0.02f, p.dy / 0.02f);
-    const auto ash = shadeIsotropic (n, Vec3 { 0.075f, 0.07f, 0.068f } * (1.0f + 0.08f * grit), 0.22f, 0.12f, 10.0f)
-                     * (1.0f - 0.7f * crack);
+    const auto crustShade = shadeIsotropic (n, Vec3 { 0.075f, 0.07f, 0.068f } * (1.0f + 0.08f * grit), 0.22f, 0.12f, 10.0f)
+                            * (1.0f - 0.7f * crack);
 
-    // Embers show first in the cracks, then spread over the lumps as the heat rises.
+    // The bed seen between the lumps glows first, dull red, and never as hot as a burning core.
     const auto drift = 0.82f + 0.18f * valueNoise1 (0xd21fu, (p.phi + 3.2f) * 2.2f);
-    // Both terms grow with heat, so no pixel ever darkens from one frame to the next.
-    const auto lump = (0.1f + 0.12f * cell.lumpHeat + 0.04f * grit) + 0.42f * std::pow (heat, 1.6f);
-    const auto weight = lump * (1.0f - crack) + crack;
-    const auto temperature = std::pow (heat, 0.7f) * weight * drift;
-    return ash + emberColour (temperature) * (0.45f + 0.6f * heat);
+    const auto gapShare = 0.75f + 0.25f * valueNoise2 (0xd220u, p.dx / 0.05f, p.dy / 0.05f);
+    const auto gap = 1.0f - smoothstep (0.0f, 0.2f, cell.f2 - cell.f1);
+    const auto gapTemperature = gap * drift * gapShare * 0.95f * std::pow (heat, 0.7f) / (1.0f + 0.9f * heat);
+
+    // Each lump catches at its own heat, hotter lumps first; its glow then spreads out from an
+    // uneven core under a crust that thickens towards the lump's edge.
+    const auto lumpHeat = hashUnit (0xc0a3u, cell.i, cell.j);
+    const auto catchAt = 0.25f + 0.45f * (1.0f - lumpHeat);
+    const auto burn = smoothstep (catchAt, catchAt + 0.35f, heat);
+    const auto shape = cell.f1 * (1.0f + 0.4f * valueNoise2 (0xc0a4u, p.dx / 0.03f, p.dy / 0.03f));
+    const auto reach = 0.15f + 0.55f * burn;
+    const auto profile = std::pow (clamp01 (1.0f - shape / reach), 0.6f);
+    const auto crustNoise = 0.65f * valueNoise2 (0xc0a5u, p.dx / 0.026f, p.dy / 0.026f)
+                            + 0.35f * valueNoise2 (0xc0a6u, p.dx / 0.011f, p.dy / 0.011f);
+    const auto crust = smoothstep (-0.25f, 0.25f, crustNoise + cell.f1 - 0.3f);
+    const auto coreTemperature = burn * (0.7f + 0.3f * lumpHeat) * (0.75f + 0.25f * heat) * profile
+                                 * (1.0f - 0.92f * crust);
+
+    // Every term grows with heat, so no pixel ever darkens from one frame to the next.
+    const auto temperature = std::max (gapTemperature, coreTemperature);
+    // Pale ash settles on the crust of burning lumps, thickest where it faces up into the light.
+    const auto ash = crust * burn * smoothstep (0.5f, 1.0f, heat) * (0.4f + 0.6f * clamp01 (n.z - 0.4f * n.y))
+                     * (0.7f + 0.3f * grit);
+    return crustShade + Vec3 { 0.1f, 0.094f, 0.088f } * ash + emberColour (temperature) * (0.5f + 0.6f * heat);
 }
 } // namespace
 
@@ -107,7 +135,7 @@ Canvas paintCoalFrame (int frame)
     const auto radius = knobRadiusFraction * float (size);
     const auto cx = knobCentreX * float (size), cy = knobCentreY * float (size);
     const auto heat = float (frame) / float (coalLastFrame);
-    const auto haloColour = emberColour (0.6f + 0.3f * heat);
+    const auto haloColour = emberColour (0.55f + 0.22f * heat);
     const auto haloStrength = 0.5f * std::pow (heat, 1.4f);
 
     Canvas canvas (size, size);
