@@ -80,15 +80,6 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     return juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
 }
 
-// Compare-exchange maximum: never lowers a hold, so a peak between two editor frames is never lost.
-void raisePeakHold (std::atomic<float>& hold, float value) noexcept
-{
-    auto current = hold.load();
-    while (value > current && ! hold.compare_exchange_weak (current, value))
-    {
-    }
-}
-
 int restoredEditorDimension (const juce::ValueTree& tree, const char* id)
 {
     const auto value = wideInt (tree, id).value_or (0);

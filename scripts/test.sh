@@ -12,14 +12,23 @@ echo "== Folder rules and code format"
 "$root/scripts/check-includes.sh"
 "$root/scripts/check-format.sh"
 
+# run_suite <build dir> [cmake options...] [-- <targets to build> -- <ctest options>]
 run_suite() {
     local build="$1"; shift
-    cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-    cmake --build "$build" -j "$jobs"
+    local options=() targets=() selection=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    if [ $# -gt 0 ]; then
+        shift
+        while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=(--target "$1"); shift; done
+        [ $# -gt 0 ] && shift
+        selection=("$@")
+    fi
+    cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
+    cmake --build "$build" -j "$jobs" "${targets[@]}"
     if [ -n "${DISPLAY:-}" ]; then
-        ctest --test-dir "$build" --output-on-failure -j "$jobs"
+        ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selection[@]}"
     else
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selection[@]}"
     fi
 }
 
@@ -30,3 +39,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ASAN_OPTIONS="abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0" \
     run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=ON -DPRUMA_FUZZ=OFF
+echo "== ThreadSanitizer build: the threads of the update checker, the settings file and the engine"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    run_suite "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=thread -DPRUMA_FUZZ=OFF \
+        -- tarnel_updates_tests plexa4_settings_tests pruma_engine_tests pruma_dsp_tests \
+        -- -L '^(tarnel_updates_tests|plexa4_settings_tests|pruma_engine_tests|pruma_dsp_tests)$' -E 'tarnel_updates_https'

@@ -1,8 +1,8 @@
 #include "uikit/SettingsText.h"
 
-#include "files/FileReader.h"
-#include "files/Paths.h"
-#include "files/XmlGate.h"
+#include "presets/files/FileReader.h"
+#include "presets/files/Paths.h"
+#include "presets/files/XmlGate.h"
 
 namespace plexa4::ui::detail
 {

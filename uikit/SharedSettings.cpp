@@ -1,6 +1,6 @@
 #include "uikit/SharedSettings.h"
 
-#include "files/AtomicWrite.h"
+#include "presets/files/AtomicWrite.h"
 
 #include <atomic>
 #include <limits>

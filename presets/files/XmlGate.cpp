@@ -1,6 +1,6 @@
-#include "files/XmlGate.h"
+#include "presets/files/XmlGate.h"
 
-#include "files/Utf8.h"
+#include "presets/files/Utf8.h"
 
 #include <cstdint>
 #include <string>

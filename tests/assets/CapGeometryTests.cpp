@@ -1,4 +1,4 @@
-#include "BinaryData.h"
+#include "assets/BinaryData.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,4 +1,4 @@
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fuzz/StateFuzzEntry.h"
 
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "PresetTestSupport.h"
 
-#include "files/AtomicWrite.h"
-#include "files/FileSystemCalls.h"
-#include "files/SiblingFile.h"
+#include "presets/files/AtomicWrite.h"
+#include "presets/files/FileSystemCalls.h"
+#include "presets/files/SiblingFile.h"
 
 #include <gtest/gtest.h>
 

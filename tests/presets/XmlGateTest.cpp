@@ -1,4 +1,4 @@
-#include "files/XmlGate.h"
+#include "presets/files/XmlGate.h"
 
 #include <juce_core/juce_core.h>
 

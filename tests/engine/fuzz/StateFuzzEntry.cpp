@@ -1,6 +1,6 @@
 #include "StateFuzzEntry.h"
 
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 
 #include <climits>
 #include <cmath>

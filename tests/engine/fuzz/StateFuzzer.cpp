@@ -1,7 +1,7 @@
 // libFuzzer entry for the plug-in state; built with clang by pruma_add_fuzzer.
 #include "StateFuzzEntry.h"
 
-#include "PrumaAudioProcessor.h"
+#include "engine/PrumaAudioProcessor.h"
 
 #include <cstdio>
 #include <cstdlib>
