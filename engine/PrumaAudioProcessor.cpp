@@ -1,6 +1,8 @@
 #include "engine/PrumaAudioProcessor.h"
 
+#include "engine/FloatParameter.h"
 #include "engine/ParameterTable.h"
+#include "engine/SwitchParameter.h"
 
 #include "presets/files/XmlGate.h"
 
@@ -116,13 +118,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout PrumaAudioProcessor::createP
     {
         const auto attributes = juce::AudioParameterFloatAttributes().withLabel (row.label);
         const juce::NormalisableRange<float> range (row.start, row.end, row.interval, 1.0f, false);
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { row.id, pruma::ids::versionHint },
-                                                                 row.name, range, row.defaultValue, attributes));
+        layout.add (std::make_unique<pruma::FloatParameter> (juce::ParameterID { row.id, pruma::ids::versionHint },
+                                                             row.name, range, row.defaultValue, attributes));
     }
 
     for (const auto& row : pruma::switchParameters)
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, pruma::ids::versionHint },
-                                                                row.name, row.defaultValue));
+        layout.add (std::make_unique<pruma::SwitchParameter> (juce::ParameterID { row.id, pruma::ids::versionHint },
+                                                              row.name, row.defaultValue));
 
     return layout;
 }
@@ -155,10 +157,8 @@ pruma::dsp::SaturatorEngine::Parameters PrumaAudioProcessor::currentEngineParame
     return p;
 }
 
-void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void PrumaAudioProcessor::prepareChannels (juce::AudioBuffer<float>& buffer) const noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-
     const auto numInputs = getTotalNumInputChannels();
     const auto numOutputs = getTotalNumOutputChannels();
 
@@ -167,13 +167,33 @@ void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     for (auto channel = juce::jmax (numInputs, 2); channel < numOutputs; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+}
 
-    engine.setParameters (currentEngineParameters());
-    engine.process (buffer);
-
+void PrumaAudioProcessor::publishMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
     inputPeakHold.raise (engine.getInputPeak());
     heat.store (engine.getHeat());
     outputPeakHold.raise (buffer.getMagnitude (0, buffer.getNumSamples()));
+}
+
+void PrumaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    prepareChannels (buffer);
+    engine.setParameters (currentEngineParameters());
+    engine.process (buffer);
+    publishMeters (buffer);
+}
+
+void PrumaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // JUCE's default passes the input straight through, which the host's latency compensation then
+    // moves early by the latency this processor reports.
+    juce::ScopedNoDenormals noDenormals;
+    prepareChannels (buffer);
+    engine.setParameters (currentEngineParameters());
+    engine.processBypassed (buffer);
+    publishMeters (buffer);
 }
 
 double PrumaAudioProcessor::getTailLengthSeconds() const { return 0.0; }

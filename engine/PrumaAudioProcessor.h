@@ -26,6 +26,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    /** The host's bypass (a host-provided bypass switch, LV2's enable port): the input delayed by the
+        reported latency, as with power off, so that bypassing never shifts the audio. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -97,6 +101,8 @@ public:
 private:
     [[nodiscard]] std::array<float, 4> currentUserPresetValues() const;
     [[nodiscard]] pruma::dsp::SaturatorEngine::Parameters currentEngineParameters() const noexcept;
+    void prepareChannels (juce::AudioBuffer<float>& buffer) const noexcept;
+    void publishMeters (const juce::AudioBuffer<float>& buffer) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PrumaAudioProcessor)
 };

@@ -51,6 +51,28 @@ void skipSteps (juce::SmoothedValue<float>& smoother, int count) noexcept
             (void) smoother.getNextValue();
 }
 
+// The slow states of the wet path (the even term's average, the envelopes, the follower's mean square)
+// charge in proportion to their input's level and take their time to forget it: input far beyond full
+// scale (a glitch upstream, a broken plug-in before this one) would leave them charged for seconds and
+// blast the audio that follows. Limited to full scale they hold no more than any full-scale passage
+// leaves behind. The dry path is not limited.
+constexpr float fullScale = 1.0f;
+
+void limitToFullScale (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = std::clamp (samples[i], -fullScale, fullScale);
+}
+
+// Input near the largest float times the tone, make-up and output gains overflows to infinity, which no
+// host or converter downstream can take. The largest finite value is the nearest the output can get.
+void limitToFiniteRange (float* samples, int count) noexcept
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (int i = 0; i < count; ++i)
+        samples[i] = std::clamp (samples[i], -largest, largest);
+}
+
 void setTargetIfFinite (juce::SmoothedValue<float>& smoother, float raw, float target) noexcept
 {
     if (std::isfinite (raw))
@@ -217,6 +239,51 @@ void SaturatorEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     heat = dryAudible ? static_cast<float> (std::sqrt (harmonicEnergy / (dryEnergy + 1e-12))) : 0.0f;
 }
 
+void SaturatorEngine::processBypassed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    inputPeak = 0.0f;
+    heat = 0.0f;
+
+    if (! prepared)
+        return;
+
+    const int ch = std::min (buffer.getNumChannels(), numChannelSlots);
+    const int numSamples = buffer.getNumSamples();
+    float peak = 0.0f;
+
+    for (int start = 0; start < numSamples; start += maxBlock)
+    {
+        const int count = std::min (numSamples - start, maxBlock);
+        for (int c = 0; c < ch; ++c)
+        {
+            float* x = buffer.getWritePointer (c, start);
+            float* scrubbedCopy = work.getWritePointer (c);
+            for (int i = 0; i < count; ++i)
+                scrubbedCopy[i] = scrubbed (x[i]);
+            updateDryRing (c, count);
+
+            const float* dry = alignedDry[c].data();
+            for (int i = 0; i < count; ++i)
+            {
+                x[i] = dry[i];
+                peak = std::max (peak, std::abs (dry[i]));
+            }
+        }
+
+        dryWrite += count;
+        if (dryWrite >= dryLength)
+            dryWrite -= dryLength;
+    }
+
+    inputPeak = peak;
+
+    // The wet path has not followed the audio meanwhile; fading it in from the dry signal hides what it
+    // still holds from before.
+    for (auto* s : { &drive, &tone, &mix, &outputGain, &inputGain, &autoAmount })
+        s->setCurrentAndTargetValue (s->getTargetValue());
+    power.setCurrentAndTargetValue (0.0f);
+}
+
 void SaturatorEngine::shapeMono (float* samples, int count) noexcept
 {
     auto& channel = shaperChannels[0];
@@ -308,6 +375,7 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
             scrubbedCopy[i] = x[i];
         }
         updateDryRing (c, count);
+        limitToFullScale (scrubbedCopy, count);
 
         const float* dry = alignedDry[c].data();
         for (int i = 0; i < count; ++i)
@@ -318,8 +386,11 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
     if (dryWrite >= dryLength)
         dryWrite -= dryLength;
 
-    follower.processFrames (io, numChannels, count, followerGains.data());
-    prepareWetInput<numChannels> (io, count);
+    // The follower, the envelopes and the shaper see the input limited to full scale; only the dry path
+    // carries it as it came.
+    float* limited[numChannelSlots] { work.getWritePointer (0), work.getWritePointer (1) };
+    follower.processFrames (limited, numChannels, count, followerGains.data());
+    prepareWetInput<numChannels> (limited, count);
 
     if constexpr (numChannels > 0)
     {
@@ -335,6 +406,8 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
     }
 
     mixOutput<numChannels> (io, count);
+    for (int c = 0; c < numChannels; ++c)
+        limitToFiniteRange (io[c], count);
 
     dryTerms += static_cast<double> (count) * numChannels;
     blockInputPeak = std::max (blockInputPeak, sectionInputPeak);

@@ -57,6 +57,13 @@ public:
         Non-finite input samples become 0 in the buffer. Updates getInputPeak() and getHeat(). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** The host's bypass: the first min(channels, 2) channels become the input delayed by getDryDelay()
+        samples, exactly as with power off, and nothing else runs. The dry path keeps going, so processing
+        continues seamlessly after it; the effect then fades in over the power switch's ramp, as when power
+        is switched on, and the other settings start on their targets. Non-finite samples become 0.
+        getInputPeak() is the delayed input's peak, getHeat() 0. Allocation-free. */
+    void processBypassed (juce::AudioBuffer<float>& buffer) noexcept;
+
     /** One chunk of at most getMaxBlock() samples starting at start. */
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -251,6 +252,76 @@ TEST_P (EachBuild, StaysFiniteAndAudibleAtTheExtremes)
     EXPECT_EQ (result.nonFiniteSamples, 0);
     for (auto rms : result.outputRms)
         EXPECT_GT (juce::Decibels::gainToDecibels (rms, -200.0), -40.0);
+}
+
+// Both formats add a bypass of their own, which JUCE's wrappers serve with processBlockBypassed.
+TEST_P (EachBuild, HostBypassGivesTheInputDelayedByTheLatency)
+{
+    auto& plugin = *build.instance;
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    bypass->setValueNotifyingHost (1.0f);
+
+    constexpr int latency = 6;   // at 48 kHz
+    juce::Random random (5);
+    std::vector<float> history;
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float x = 0.8f * (2.0f * random.nextFloat() - 1.0f);
+            history.push_back (x);
+            for (int channel = 0; channel < plugin.getTotalNumInputChannels(); ++channel)
+                buffer.setSample (channel, i, x);
+        }
+        midi.clear();
+        plugin.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < plugin.getTotalNumOutputChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto n = static_cast<size_t> (block * blockSize + i);
+                const float expected = n < latency ? 0.0f : history[n - latency];
+                ASSERT_EQ (buffer.getSample (channel, i), expected) << "channel " << channel << " sample " << n;
+            }
+    }
+    plugin.releaseResources();
+}
+
+TEST (HostedVST3, ValuesThatAreNoNumbersOrOutOfRangeLeaveAStateThatLoads)
+{
+    HostedBuild build;
+    ASSERT_TRUE (build.load (Format::vst3, sampleRate, blockSize)) << build.error;
+    auto& plugin = *build.instance;
+    auto* drive = findParameter (plugin, "Drive");
+    auto* autoGain = findParameter (plugin, "Auto");
+    auto* power = findParameter (plugin, "Power");
+    drive->setValueNotifyingHost (0.753f);
+    autoGain->setValueNotifyingHost (1.0f);
+    power->setValueNotifyingHost (0.0f);
+    const auto played = pruma::test::processSine (plugin, sampleRate, blockSize, 1000.0, -12.0, 0.05);
+    EXPECT_EQ (played.nonFiniteSamples, 0);
+
+    // What a broken automation lane sends, delivered on the audio thread with the next block.
+    drive->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    autoGain->setValueNotifyingHost (-std::numeric_limits<float>::infinity());
+    power->setValueNotifyingHost (2.0f);
+    const auto result = pruma::test::processSine (plugin, sampleRate, blockSize, 1000.0, -12.0, 0.05);
+    EXPECT_EQ (result.nonFiniteSamples, 0);
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    HostedBuild fresh;
+    ASSERT_TRUE (fresh.load (Format::vst3, sampleRate, blockSize)) << fresh.error;
+    fresh.instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_NEAR (findParameter (*fresh.instance, "Drive")->getValue(), 0.753f, 1.0e-4f);
+    EXPECT_EQ (findParameter (*fresh.instance, "Auto")->getValue(), 1.0f);
+    EXPECT_EQ (findParameter (*fresh.instance, "Power")->getValue(), 1.0f);
 }
 
 // JUCE 7.0.5 as an LV2 host does not restore state, so the round trip runs on the VST3 alone.

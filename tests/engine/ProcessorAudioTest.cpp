@@ -93,6 +93,30 @@ TEST (ProcessorAudio, DamagedParameterValuesGiveFiniteOutput)
     EXPECT_LT (processor.outputPeakHold.peek(), 2.0f);
 }
 
+TEST (ProcessorAudio, LargestFiniteInputAtFullGainGivesFiniteOutputAndMeters)
+{
+    PrumaAudioProcessor processor;
+    setParameter (processor, "drive", 100.0f);
+    setParameter (processor, "tone", 6.0f);
+    setParameter (processor, "output", 12.0f);
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    constexpr float largest = std::numeric_limits<float>::max();
+    auto buffer = makeNoise (2, 2048, 1.0f, 9);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            buffer.setSample (c, n, n % 3 == 0 ? largest : (n % 3 == 1 ? -largest : largest * buffer.getSample (c, n)));
+    processor.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, n))) << "sample " << n;
+    EXPECT_TRUE (std::isfinite (processor.outputPeakHold.load()));
+    EXPECT_TRUE (std::isfinite (processor.inputPeakHold.load()));
+    EXPECT_TRUE (std::isfinite (processor.heat.load()));
+}
+
 TEST (ProcessorMeters, HoldsRiseOnlyUntilTheEditorTakesThem)
 {
     PrumaAudioProcessor processor;
@@ -149,6 +173,11 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
             processor.processBlock (buffer, midi);
             processor.processBlock (longBlock, midi);
             processor.processBlock (empty, midi);
+            if (round % 4 == 3)   // the host's bypass, a block at a time
+            {
+                processor.processBlockBypassed (buffer, midi);
+                processor.processBlockBypassed (longBlock, midi);
+            }
         }
         allocations = check.allocations();
         locks = check.locks();
