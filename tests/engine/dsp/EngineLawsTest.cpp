@@ -69,7 +69,12 @@ TEST_P (MixLaw, SitsOnTheLineFromDryToWet)
     EXPECT_GT (moved, 0.05);   // the wet signal is well away from the dry one
 }
 
-INSTANTIATE_TEST_SUITE_P (Settings, MixLaw, ::testing::Values (25.0f, 50.0f, 75.0f, 99.0f));
+std::string percentName (const ::testing::TestParamInfo<float>& testInfo)
+{
+    return std::to_string (static_cast<int> (testInfo.param));
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, MixLaw, ::testing::Values (25.0f, 50.0f, 75.0f, 99.0f), percentName);
 
 //==============================================================================
 struct RampCase
@@ -189,7 +194,7 @@ TEST_P (AutoCases, OffRemovesExactlyTheDrivesCompensation)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (Drives, AutoCases, ::testing::Values (15.0f, 25.0f, 55.0f, 63.0f, 80.0f, 95.0f, 100.0f));
+INSTANTIATE_TEST_SUITE_P (Drives, AutoCases, ::testing::Values (15.0f, 25.0f, 55.0f, 63.0f, 80.0f, 95.0f, 100.0f), percentName);
 
 //==============================================================================
 // The heat weighs the harmonics by the power ramp as they reach the output: block by block of one sample,
@@ -255,7 +260,12 @@ TEST_P (SilenceCases, StaysExactlySilent)
 
 INSTANTIATE_TEST_SUITE_P (Drives, SilenceCases, ::testing::Combine (
     ::testing::Values (0.0f, 30.0f, 55.0f, 56.0f, 75.0f, 100.0f), ::testing::Values (48000.0, 192000.0),
-    ::testing::Values (1, 2)));
+    ::testing::Values (1, 2)),
+    [] (const auto& testInfo) {
+        return "drive" + std::to_string (static_cast<int> (std::get<0> (testInfo.param))) + "_"
+             + std::to_string (static_cast<int> (std::get<1> (testInfo.param)))
+             + (std::get<2> (testInfo.param) == 2 ? "_stereo" : "_mono");
+    });
 
 //==============================================================================
 // A sudden loud attack lowers the drive while the fast envelope runs more than 3 dB above the slow one;
