@@ -112,8 +112,8 @@ TEST (ProcessorAudio, LargestFiniteInputAtFullGainGivesFiniteOutputAndMeters)
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < buffer.getNumSamples(); ++n)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, n))) << "sample " << n;
-    EXPECT_TRUE (std::isfinite (processor.outputPeakHold.load()));
-    EXPECT_TRUE (std::isfinite (processor.inputPeakHold.load()));
+    EXPECT_TRUE (std::isfinite (processor.outputPeakHold.peek()));
+    EXPECT_TRUE (std::isfinite (processor.inputPeakHold.peek()));
     EXPECT_TRUE (std::isfinite (processor.heat.load()));
 }
 

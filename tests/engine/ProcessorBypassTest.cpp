@@ -88,8 +88,8 @@ TEST_P (ProcessorBypass, GivesTheInputDelayedByTheLatencySampleForSampleAsPowerO
             ASSERT_EQ (viaPowerOff.getSample (ch, n), expected) << "channel " << ch << " sample " << n;
         }
 
-    EXPECT_EQ (bypassed.inputPeakHold.load(), poweredOff.inputPeakHold.load());
-    EXPECT_EQ (bypassed.outputPeakHold.load(), poweredOff.outputPeakHold.load());
+    EXPECT_EQ (bypassed.inputPeakHold.peek(), poweredOff.inputPeakHold.peek());
+    EXPECT_EQ (bypassed.outputPeakHold.peek(), poweredOff.outputPeakHold.peek());
     EXPECT_EQ (bypassed.heat.load(), 0.0f);
 }
 
