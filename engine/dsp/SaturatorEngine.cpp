@@ -51,19 +51,6 @@ void skipSteps (juce::SmoothedValue<float>& smoother, int count) noexcept
             (void) smoother.getNextValue();
 }
 
-// The slow states of the wet path (the even term's average, the envelopes, the follower's mean square)
-// charge in proportion to their input's level and take their time to forget it: input far beyond full
-// scale (a glitch upstream, a broken plug-in before this one) would leave them charged for seconds and
-// blast the audio that follows. Limited to full scale they hold no more than any full-scale passage
-// leaves behind. The dry path is not limited.
-constexpr float fullScale = 1.0f;
-
-void limitToFullScale (float* samples, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        samples[i] = std::clamp (samples[i], -fullScale, fullScale);
-}
-
 // Input near the largest float times the tone, make-up and output gains overflows to infinity, which no
 // host or converter downstream can take. The largest finite value is the nearest the output can get.
 void limitToFiniteRange (float* samples, int count) noexcept
@@ -375,7 +362,6 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
             scrubbedCopy[i] = x[i];
         }
         updateDryRing (c, count);
-        limitToFullScale (scrubbedCopy, count);
 
         const float* dry = alignedDry[c].data();
         for (int i = 0; i < count; ++i)
@@ -386,11 +372,8 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
     if (dryWrite >= dryLength)
         dryWrite -= dryLength;
 
-    // The follower, the envelopes and the shaper see the input limited to full scale; only the dry path
-    // carries it as it came.
-    float* limited[numChannelSlots] { work.getWritePointer (0), work.getWritePointer (1) };
-    follower.processFrames (limited, numChannels, count, followerGains.data());
-    prepareWetInput<numChannels> (limited, count);
+    follower.processFrames (io, numChannels, count, followerGains.data());
+    prepareWetInput<numChannels> (io, count);
 
     if constexpr (numChannels > 0)
     {

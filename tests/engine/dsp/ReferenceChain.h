@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineTestSupport.h"
-#include "LoudnessFollower.h"
+#include "engine/dsp/LoudnessFollower.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
