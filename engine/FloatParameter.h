@@ -23,7 +23,7 @@ protected:
     void valueChanged (float newValue) override;
 
 private:
-    std::atomic<float> lastNumber;   // denormalised, always a number
+    std::atomic<float> lastNumber; // denormalised, always a number
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatParameter)
 };

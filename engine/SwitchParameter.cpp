@@ -5,9 +5,9 @@
 
 namespace pruma
 {
-SwitchParameter::SwitchParameter (const juce::ParameterID& parameterId, const juce::String& parameterName, bool defaultValue)
-    : juce::AudioParameterBool (parameterId, parameterName, defaultValue),
-      lastValid (defaultValue ? 1.0f : 0.0f)
+SwitchParameter::SwitchParameter (const juce::ParameterID& parameterId, const juce::String& parameterName,
+                                  bool defaultValue)
+    : juce::AudioParameterBool (parameterId, parameterName, defaultValue), lastValid (defaultValue ? 1.0f : 0.0f)
 {
 }
 

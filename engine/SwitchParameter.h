@@ -20,7 +20,7 @@ protected:
     void valueChanged (bool newValue) override;
 
 private:
-    std::atomic<float> lastValid;   // normalised, 0 .. 1
+    std::atomic<float> lastValid; // normalised, 0 .. 1
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SwitchParameter)
 };

@@ -32,7 +32,8 @@ bool parseSettingsText (std::string_view text, SettingsValues& out)
     {
         if (! child->hasTagName (valueTag) || child->getNumAttributes() != 2 || ! child->hasAttribute (nameAttribute)
             || ! child->hasAttribute (valueAttribute)
-            || ! out.emplace (child->getStringAttribute (nameAttribute), child->getStringAttribute (valueAttribute)).second)
+            || ! out.emplace (child->getStringAttribute (nameAttribute), child->getStringAttribute (valueAttribute))
+                     .second)
         {
             out.clear();
             return false;
@@ -74,7 +75,7 @@ SettingsFileRead readSettingsFile (const juce::File& file, SettingsValues& out)
             std::error_code error;
             const auto status = std::filesystem::status (path, error);
             return status.type() == std::filesystem::file_type::not_found ? SettingsFileRead::absent
-                                                                           : SettingsFileRead::unreadable;
+                                                                          : SettingsFileRead::unreadable;
         }
         case tarnel::files::ReadResult::readFailed:
             break;

@@ -29,9 +29,9 @@ constexpr std::size_t maxSettingsBytes = 256 * 1024;
 enum class SettingsFileRead
 {
     ok,
-    absent,     ///< nothing at the path
-    corrupt,    ///< not a regular file, too large, or text that parseSettingsText refuses
-    unreadable  ///< there, but it could not be opened or read: leave it alone
+    absent,    ///< nothing at the path
+    corrupt,   ///< not a regular file, too large, or text that parseSettingsText refuses
+    unreadable ///< there, but it could not be opened or read: leave it alone
 };
 
 /** Opens without blocking and reads only a regular file (a FIFO or device at the path is corrupt),

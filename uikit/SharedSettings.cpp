@@ -219,7 +219,8 @@ bool SharedSettingsFile::writeLocked (const juce::NamedValueSet& batch)
             const auto name = pair.name.toString();
             const auto value = pair.value.toString();
             const auto held = values.find (name);
-            before.emplace_back (name, held != values.end() ? std::optional<juce::String> (held->second) : std::nullopt);
+            before.emplace_back (name,
+                                 held != values.end() ? std::optional<juce::String> (held->second) : std::nullopt);
             if (held == values.end() || held->second != value)
             {
                 values[name] = value;
@@ -233,7 +234,8 @@ bool SharedSettingsFile::writeLocked (const juce::NamedValueSet& batch)
 
     // Never write what the next start would treat as damaged (too large, an unreadable number).
     SettingsValues check;
-    if (parseSettingsText (text, check) && tarnel::files::writeFileAtomically (file.getFullPathName().toStdString(), text))
+    if (parseSettingsText (text, check)
+        && tarnel::files::writeFileAtomically (file.getFullPathName().toStdString(), text))
         return true;
 
     // Keys the batch added go again; keys it changed get their old text back.
@@ -285,7 +287,7 @@ int SharedSettings::getInt (juce::StringRef key, int defaultValue) const
         return defaultValue;
     const auto wide = value->getLargeIntValue();
     return wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max() ? static_cast<int> (wide)
-                                                                                               : defaultValue;
+                                                                                              : defaultValue;
 }
 
 juce::String SharedSettings::getString (juce::StringRef key, const juce::String& defaultValue) const

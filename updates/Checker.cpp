@@ -330,7 +330,8 @@ bool Checker::run (const tarnel::detail::WorkerThread& self)
     return true;
 }
 
-Checker::Reply Checker::fetch (const tarnel::detail::WorkerThread& self, const juce::URL& firstAddress, bool allowPlainHttpToLoopback)
+Checker::Reply Checker::fetch (const tarnel::detail::WorkerThread& self, const juce::URL& firstAddress,
+                               bool allowPlainHttpToLoopback)
 {
     auto address = firstAddress;
 

@@ -115,7 +115,8 @@ private:
     // the next check and the destructor replace.
     void threadMain (const tarnel::detail::WorkerThread& self);
     bool run (const tarnel::detail::WorkerThread& self);
-    [[nodiscard]] Reply fetch (const tarnel::detail::WorkerThread& self, const juce::URL& firstAddress, bool allowPlainHttpToLoopback);
+    [[nodiscard]] Reply fetch (const tarnel::detail::WorkerThread& self, const juce::URL& firstAddress,
+                               bool allowPlainHttpToLoopback);
     [[nodiscard]] bool publishStream (const tarnel::detail::WorkerThread& self, juce::WebInputStream* newStream);
     void withdrawStream();
     void finishAttempt (bool ok);

@@ -22,10 +22,7 @@ namespace
 {
 using Text = juce::String::CharPointerType;
 
-bool isDigit (juce::juce_wchar c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
 // Past the string that opens at p, or at the end of the text. JUCE ends a string only at the quote
 // that opened it; a backslash takes the next character with it (a "\u" that is not followed by four

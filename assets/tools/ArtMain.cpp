@@ -153,7 +153,7 @@ static int run (int argc, char** argv)
     if (argc == 5 && juce::String (argv[1]) == "--sheet")
         return renderSheet (argFile (argv[2]), argFile (argv[3]), argFile (argv[4]));
     std::fprintf (stderr, "usage: pruma_art <tableDir> <logoDir> | pruma_art --logo <logoDir>\n"
-                         "       pruma_art --sheet <tableDir> <logoDir> <out.png>\n");
+                          "       pruma_art --sheet <tableDir> <logoDir> <out.png>\n");
     return 2;
 }
 

@@ -36,9 +36,9 @@ Vec3 emberColour (float t) noexcept
 
 struct Cell
 {
-    float f1, f2;         // distances to the nearest and second nearest lump centre, in cell units
-    float vx, vy;         // offset from the nearest centre, in cell units
-    std::int32_t i, j;    // the nearest lump
+    float f1, f2;      // distances to the nearest and second nearest lump centre, in cell units
+    float vx, vy;      // offset from the nearest centre, in cell units
+    std::int32_t i, j; // the nearest lump
 };
 
 Cell coalCell (float x, float y) noexcept
@@ -97,8 +97,9 @@ Vec3 channelSurface (const Polar& p, float heat)
     const auto crack = 1.0f - smoothstep (0.0f, 0.34f, cell.f2 - cell.f1);
     const auto n = normalised ({ 1.1f * cell.vx, 1.1f * cell.vy, 1.0f });
     const auto grit = valueNoise2 (0x5eedu, p.dx / 0.02f, p.dy / 0.02f);
-    const auto crustShade = shadeIsotropic (n, Vec3 { 0.075f, 0.07f, 0.068f } * (1.0f + 0.08f * grit), 0.22f, 0.12f, 10.0f)
-                            * (1.0f - 0.7f * crack);
+    const auto crustShade =
+        shadeIsotropic (n, Vec3 { 0.075f, 0.07f, 0.068f } * (1.0f + 0.08f * grit), 0.22f, 0.12f, 10.0f)
+        * (1.0f - 0.7f * crack);
 
     // The bed seen between the lumps glows first, dull red, and never as hot as a burning core.
     const auto drift = 0.82f + 0.18f * valueNoise1 (0xd21fu, (p.phi + 3.2f) * 2.2f);
@@ -117,8 +118,8 @@ Vec3 channelSurface (const Polar& p, float heat)
     const auto crustNoise = 0.65f * valueNoise2 (0xc0a5u, p.dx / 0.026f, p.dy / 0.026f)
                             + 0.35f * valueNoise2 (0xc0a6u, p.dx / 0.011f, p.dy / 0.011f);
     const auto crust = smoothstep (-0.25f, 0.25f, crustNoise + cell.f1 - 0.3f);
-    const auto coreTemperature = burn * (0.7f + 0.3f * lumpHeat) * (0.75f + 0.25f * heat) * profile
-                                 * (1.0f - 0.92f * crust);
+    const auto coreTemperature =
+        burn * (0.7f + 0.3f * lumpHeat) * (0.75f + 0.25f * heat) * profile * (1.0f - 0.92f * crust);
 
     // Every term grows with heat, so no pixel ever darkens from one frame to the next.
     const auto temperature = std::max (gapTemperature, coreTemperature);

@@ -38,8 +38,13 @@ juce::Path letterA (float x)
 {
     juce::Path p;
     // Two legs from a flat apex, with the notch between them, then the crossbar low down.
-    addPolygon (p, { { x + 13.0f, capTop }, { x + 26.0f, capTop }, { x + 38.0f, baseline }, { x + 26.5f, baseline },
-                     { x + 19.5f, capTop + 11.5f }, { x + 12.5f, baseline }, { x + 0.0f, baseline } });
+    addPolygon (p, { { x + 13.0f, capTop },
+                     { x + 26.0f, capTop },
+                     { x + 38.0f, baseline },
+                     { x + 26.5f, baseline },
+                     { x + 19.5f, capTop + 11.5f },
+                     { x + 12.5f, baseline },
+                     { x + 0.0f, baseline } });
     addBox (p, x + 6.0f, 51.0f, 26.0f, bar);
     return p;
 }
@@ -70,7 +75,9 @@ juce::Path letterR (float x)
     p.closeSubPath();
 
     // Leg from under the bowl down to the baseline.
-    addPolygon (p, { { x + 12.5f, bowlBottom - 4.0f }, { x + 24.5f, bowlBottom - 4.0f }, { x + 34.0f, baseline },
+    addPolygon (p, { { x + 12.5f, bowlBottom - 4.0f },
+                     { x + 24.5f, bowlBottom - 4.0f },
+                     { x + 34.0f, baseline },
                      { x + 23.0f, baseline } });
     return p;
 }
@@ -105,8 +112,8 @@ juce::Path letterL (float x)
 juce::Path wordmark()
 {
     juce::Path word;
-    for (const auto& letter : { letterT (106.0f), letterA (143.0f), letterR (193.0f), letterN (238.0f), letterE (287.0f),
-                                letterL (328.0f) })
+    for (const auto& letter :
+         { letterT (106.0f), letterA (143.0f), letterR (193.0f), letterN (238.0f), letterE (287.0f), letterL (328.0f) })
         word.addPath (letter);
     return word;
 }

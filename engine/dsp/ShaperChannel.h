@@ -69,7 +69,8 @@ struct ShaperChannel
 
     /** The 90 Hz one-pole of the input. */
     template <typename Value>
-    static __attribute__ ((always_inline)) void lowStep (const Value& x, const Value& lowCoefficient, Value& low) noexcept
+    static __attribute__ ((always_inline)) void lowStep (const Value& x, const Value& lowCoefficient,
+                                                         Value& low) noexcept
     {
         low = low + lowCoefficient * (x - low);
     }

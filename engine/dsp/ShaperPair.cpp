@@ -103,8 +103,8 @@ inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& rin
     for (int k = 0; k < factor; ++k)
     {
         const Lanes x = ring.input[s + k];
-        ShaperChannel::shape<withAsymmetry> (x, ring.evenTerm[s + k], ring.oddTerm[s + k], r, c.trackCoefficient, c.track,
-                                             c.smoothed);
+        ShaperChannel::shape<withAsymmetry> (x, ring.evenTerm[s + k], ring.oddTerm[s + k], r, c.trackCoefficient,
+                                             c.track, c.smoothed);
         const FloatLanes out = __builtin_convertvector (c.smoothed, FloatLanes);
         left[k] = out[0];
         right[k] = out[1];

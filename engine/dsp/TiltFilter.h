@@ -32,8 +32,9 @@ struct TiltFilter
     /** One sample, on a double or on every lane of a double vector; the state follows also while
         bypassed, so that switching the tilt on starts from the right place. */
     template <typename Value>
-    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value& x, const Value& coefficient, const Value& gain,
-                                                                     const Value& crossGain, bool bypassed, Value& state) noexcept
+    [[nodiscard]] static __attribute__ ((always_inline)) Value step (const Value& x, const Value& coefficient,
+                                                                     const Value& gain, const Value& crossGain,
+                                                                     bool bypassed, Value& state) noexcept
     {
         state = state + coefficient * (x - state);
         return bypassed ? x : x * gain + state * crossGain;

@@ -16,14 +16,14 @@ bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' ||
 bool isAsciiNameChar (char c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-        || c == ':' || c == '.';
+           || c == ':' || c == '.';
 }
 
 // Whitespace as JUCE's number readers skip it: ASCII, or iswspace in whatever locale the host set.
 bool isNumberSpace (char32_t c) noexcept
 {
     return c == ' ' || (c >= 9 && c <= 13) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+           || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
@@ -135,7 +135,8 @@ public:
         if (startsWith ("<?xml") && pos + 5 < text.size() && (isXmlSpace (text[pos + 5]) || text[pos + 5] == '?'))
         {
             const auto end = text.find ("?>", pos);
-            if (end == std::string_view::npos || text.substr (pos + 2, end - pos - 2).find_first_of ("<>") != std::string_view::npos)
+            if (end == std::string_view::npos
+                || text.substr (pos + 2, end - pos - 2).find_first_of ("<>") != std::string_view::npos)
                 return XmlVerdict::malformed;
             pos = end + 2;
         }
@@ -210,11 +211,16 @@ private:
         const auto body = text.substr (pos + 1, end - pos - 1);
         pos = end + 1;
 
-        if (body == "amp") out += '&';
-        else if (body == "lt") out += '<';
-        else if (body == "gt") out += '>';
-        else if (body == "quot") out += '"';
-        else if (body == "apos") out += '\'';
+        if (body == "amp")
+            out += '&';
+        else if (body == "lt")
+            out += '<';
+        else if (body == "gt")
+            out += '>';
+        else if (body == "quot")
+            out += '"';
+        else if (body == "apos")
+            out += '\'';
         else if (body.size() >= 2 && body[0] == '#')
         {
             const bool hex = body[1] == 'x' || body[1] == 'X';
@@ -225,10 +231,14 @@ private:
             for (const char c : digits)
             {
                 std::uint32_t d = 0;
-                if (isDigit (c)) d = static_cast<std::uint32_t> (c - '0');
-                else if (hex && c >= 'a' && c <= 'f') d = static_cast<std::uint32_t> (c - 'a' + 10);
-                else if (hex && c >= 'A' && c <= 'F') d = static_cast<std::uint32_t> (c - 'A' + 10);
-                else return XmlVerdict::entity;
+                if (isDigit (c))
+                    d = static_cast<std::uint32_t> (c - '0');
+                else if (hex && c >= 'a' && c <= 'f')
+                    d = static_cast<std::uint32_t> (c - 'a' + 10);
+                else if (hex && c >= 'A' && c <= 'F')
+                    d = static_cast<std::uint32_t> (c - 'A' + 10);
+                else
+                    return XmlVerdict::entity;
                 code = code * (hex ? 16u : 10u) + d;
             }
             if (! isAllowedCodePoint (code))
@@ -388,25 +398,32 @@ private:
 };
 } // namespace
 
-XmlVerdict checkOutsideXml (std::string_view text, const XmlLimits& limits)
-{
-    return Scanner (text, limits).run();
-}
+XmlVerdict checkOutsideXml (std::string_view text, const XmlLimits& limits) { return Scanner (text, limits).run(); }
 
 const char* toString (XmlVerdict verdict) noexcept
 {
     switch (verdict)
     {
-        case XmlVerdict::ok: return "ok";
-        case XmlVerdict::tooLarge: return "too large";
-        case XmlVerdict::notUtf8: return "not UTF-8";
-        case XmlVerdict::tooDeep: return "too deep";
-        case XmlVerdict::doctype: return "DOCTYPE";
-        case XmlVerdict::entity: return "entity";
-        case XmlVerdict::processingInstruction: return "processing instruction";
-        case XmlVerdict::number: return "number";
-        case XmlVerdict::text: return "text";
-        case XmlVerdict::malformed: return "malformed";
+        case XmlVerdict::ok:
+            return "ok";
+        case XmlVerdict::tooLarge:
+            return "too large";
+        case XmlVerdict::notUtf8:
+            return "not UTF-8";
+        case XmlVerdict::tooDeep:
+            return "too deep";
+        case XmlVerdict::doctype:
+            return "DOCTYPE";
+        case XmlVerdict::entity:
+            return "entity";
+        case XmlVerdict::processingInstruction:
+            return "processing instruction";
+        case XmlVerdict::number:
+            return "number";
+        case XmlVerdict::text:
+            return "text";
+        case XmlVerdict::malformed:
+            return "malformed";
     }
     return "unknown";
 }

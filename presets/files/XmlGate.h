@@ -9,23 +9,23 @@ namespace tarnel::files
 struct XmlLimits
 {
     std::size_t maxBytes = 1 << 20;
-    int maxDepth = 16;          ///< the root element is depth 1
-    bool allowText = false;     ///< character data other than whitespace between elements
+    int maxDepth = 16;      ///< the root element is depth 1
+    bool allowText = false; ///< character data other than whitespace between elements
 };
 
 enum class XmlVerdict
 {
     ok,
     tooLarge,
-    notUtf8,                ///< invalid UTF-8, a NUL, or a raw control character other than tab, LF, CR
+    notUtf8, ///< invalid UTF-8, a NUL, or a raw control character other than tab, LF, CR
     tooDeep,
-    doctype,                ///< any <!DOCTYPE>: its entities and external files are never read
-    entity,                 ///< a reference other than the five predefined ones or a valid character reference
-    processingInstruction,  ///< any <? ?> other than the XML declaration at the very start
-    number,                 ///< a value whose leading number JUCE's readers would overflow on
-    text,                   ///< character data where limits.allowText is false
-    malformed               ///< anything else JUCE's writer never produces: a comment or CDATA inside the root,
-                            ///< unbalanced or mismatched tags, a repeated attribute, a stray '<' or '&'
+    doctype,               ///< any <!DOCTYPE>: its entities and external files are never read
+    entity,                ///< a reference other than the five predefined ones or a valid character reference
+    processingInstruction, ///< any <? ?> other than the XML declaration at the very start
+    number,                ///< a value whose leading number JUCE's readers would overflow on
+    text,                  ///< character data where limits.allowText is false
+    malformed              ///< anything else JUCE's writer never produces: a comment or CDATA inside the root,
+                           ///< unbalanced or mismatched tags, a repeated attribute, a stray '<' or '&'
 };
 
 /** Checks an outside XML document strictly enough that JUCE 7.0.5's XML parser and number readers are

@@ -264,10 +264,11 @@ TEST_P (EachBuild, HostBypassGivesTheInputDelayedByTheLatency)
     plugin.prepareToPlay (sampleRate, blockSize);
     bypass->setValueNotifyingHost (1.0f);
 
-    constexpr int latency = 6;   // at 48 kHz
+    constexpr int latency = 6; // at 48 kHz
     juce::Random random (5);
     std::vector<float> history;
-    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                     blockSize);
     juce::MidiBuffer midi;
     for (int block = 0; block < 8; ++block)
     {

@@ -70,7 +70,8 @@ TEST (ArtGenerator, LogoDoesNotDependOnInstalledFonts)
     ASSERT_TRUE (noFonts.createDirectory());
     ::setenv ("JUCE_FONT_PATH", noFonts.getFullPathName().toRawUTF8(), 1);
     juce::ChildProcess tool;
-    const auto started = tool.start (juce::StringArray { PRUMA_ART_TOOL, "--logo", run.getChildFile ("logo").getFullPathName() });
+    const auto started =
+        tool.start (juce::StringArray { PRUMA_ART_TOOL, "--logo", run.getChildFile ("logo").getFullPathName() });
     ::unsetenv ("JUCE_FONT_PATH");
     ASSERT_TRUE (started);
     tool.readAllProcessOutput();

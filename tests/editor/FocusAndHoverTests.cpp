@@ -21,7 +21,8 @@ juce::Colour over (juce::Colour top, float a, juce::Colour below)
     const float b = below.getFloatAlpha();
     const float out = a + b * (1.0f - a);
     const auto mix = [&] (float t, float u) { return out > 0.0f ? (t * a + u * b * (1.0f - a)) / out : 0.0f; };
-    return juce::Colour::fromFloatRGBA (mix (top.getFloatRed(), below.getFloatRed()), mix (top.getFloatGreen(), below.getFloatGreen()),
+    return juce::Colour::fromFloatRGBA (mix (top.getFloatRed(), below.getFloatRed()),
+                                        mix (top.getFloatGreen(), below.getFloatGreen()),
                                         mix (top.getFloatBlue(), below.getFloatBlue()), out);
 }
 
@@ -67,7 +68,8 @@ TEST_F (KnobMarks, HoverLightensTheFaceWithinTheRadiusOnly)
 
     // White at 0x09 over the face inside radius r; the same pixels outside it.
     for (const auto& [x, y] : { std::pair { 50, 50 }, { 40, 62 }, { 50, 19 }, { 77, 50 } })
-        expectNear (hovered.getPixelAt (x, y), over (juce::Colours::white, 0x09 / 255.0f, plain.getPixelAt (x, y)), 1, at (x, y));
+        expectNear (hovered.getPixelAt (x, y), over (juce::Colours::white, 0x09 / 255.0f, plain.getPixelAt (x, y)), 1,
+                    at (x, y));
     for (const auto& [x, y] : { std::pair { 50, 15 }, { 85, 50 }, { 50, 90 } })
         EXPECT_EQ (hovered.getPixelAt (x, y), plain.getPixelAt (x, y)) << at (x, y);
     EXPECT_EQ (paint().getPixelAt (50, 50), plain.getPixelAt (50, 50)) << "gone when the mouse leaves";
@@ -86,10 +88,12 @@ TEST_F (KnobMarks, FocusRingSitsAtElevenTenthsOfTheRadiusWhileTheKnobHoldsFocus)
     const float top = 50.0f - 1.1f * r;
     for (int y = 10; y <= 16; ++y)
     {
-        const float coverage = juce::jlimit (0.0f, 1.0f, std::min (static_cast<float> (y + 1), top + 0.6f)
-                                                           - std::max (static_cast<float> (y), top - 0.6f));
+        const float coverage = juce::jlimit (0.0f, 1.0f,
+                                             std::min (static_cast<float> (y + 1), top + 0.6f)
+                                                 - std::max (static_cast<float> (y), top - 0.6f));
         // JUCE's edge table rounds coverage a little differently from exact area.
-        expectNear (focused.getPixelAt (50, y), over (ink, 0xe6 / 255.0f * coverage, plain.getPixelAt (50, y)), 10, at (50, y));
+        expectNear (focused.getPixelAt (50, y), over (ink, 0xe6 / 255.0f * coverage, plain.getPixelAt (50, y)), 10,
+                    at (50, y));
     }
     EXPECT_EQ (focused.getPixelAt (50, 50), plain.getPixelAt (50, 50)) << "no fill";
 

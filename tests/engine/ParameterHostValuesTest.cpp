@@ -18,22 +18,27 @@ constexpr float infF = std::numeric_limits<float>::infinity();
 
 enum class Path
 {
-    notifyingHost,    // setValueNotifyingHost: the editor, MIDI learn, any host that calls it
-    setValueOnly,     // setValue alone, as a host may before it tells anyone
-    vst3Edit,         // the VST3 controller: limited to 0 .. 1 in double, then set when it differs
-    vst3Automation,   // the VST3 processor's parameter queue, on the audio thread: set when it differs
-    lv2               // a plain value, converted with convertTo0to1, set when it differs
+    notifyingHost,  // setValueNotifyingHost: the editor, MIDI learn, any host that calls it
+    setValueOnly,   // setValue alone, as a host may before it tells anyone
+    vst3Edit,       // the VST3 controller: limited to 0 .. 1 in double, then set when it differs
+    vst3Automation, // the VST3 processor's parameter queue, on the audio thread: set when it differs
+    lv2             // a plain value, converted with convertTo0to1, set when it differs
 };
 
 const char* pathName (Path path)
 {
     switch (path)
     {
-        case Path::notifyingHost:  return "notifyingHost";
-        case Path::setValueOnly:   return "setValue";
-        case Path::vst3Edit:       return "vst3Edit";
-        case Path::vst3Automation: return "vst3Automation";
-        case Path::lv2:            return "lv2";
+        case Path::notifyingHost:
+            return "notifyingHost";
+        case Path::setValueOnly:
+            return "setValue";
+        case Path::vst3Edit:
+            return "vst3Edit";
+        case Path::vst3Automation:
+            return "vst3Automation";
+        case Path::lv2:
+            return "lv2";
     }
     return "";
 }
@@ -48,27 +53,36 @@ void deliver (juce::RangedAudioParameter& parameter, Path path, float value)
 {
     switch (path)
     {
-        case Path::notifyingHost:  parameter.setValueNotifyingHost (value); break;
+        case Path::notifyingHost:
+            parameter.setValueNotifyingHost (value);
+            break;
         case Path::setValueOnly:
             parameter.setValue (value);
             // The host reads the value back before it tells the listeners, with what it sent.
             EXPECT_TRUE (parameter.getValue() >= 0.0f && parameter.getValue() <= 1.0f) << parameter.getValue();
             parameter.sendValueChangedMessageToListeners (value);
             break;
-        case Path::vst3Edit:       setValueAndNotifyIfChanged (parameter, static_cast<float> (juce::jlimit (0.0, 1.0, static_cast<double> (value)))); break;
-        case Path::vst3Automation: setValueAndNotifyIfChanged (parameter, value); break;
-        case Path::lv2:            setValueAndNotifyIfChanged (parameter, parameter.convertTo0to1 (value)); break;
+        case Path::vst3Edit:
+            setValueAndNotifyIfChanged (parameter,
+                                        static_cast<float> (juce::jlimit (0.0, 1.0, static_cast<double> (value))));
+            break;
+        case Path::vst3Automation:
+            setValueAndNotifyIfChanged (parameter, value);
+            break;
+        case Path::lv2:
+            setValueAndNotifyIfChanged (parameter, parameter.convertTo0to1 (value));
+            break;
     }
 }
 
 struct HostValueCase
 {
     const char* id;
-    float previous;   // denormalised, set before the host's value arrives
-    float sent;       // normalised, or plain for the LV2 path
-    float expected;   // denormalised afterwards
+    float previous; // denormalised, set before the host's value arrives
+    float sent;     // normalised, or plain for the LV2 path
+    float expected; // denormalised afterwards
     const char* description;
-    float expectedAfterVst3Limits = nanF;   // where the VST3 controller's own limiting makes a difference
+    float expectedAfterVst3Limits = nanF; // where the VST3 controller's own limiting makes a difference
 };
 
 // clang-format off
@@ -93,7 +107,9 @@ const HostValueCase hostValueCases[] = {
 
 bool isNumber (float x) { return ! std::isnan (x); }
 
-class HostValues : public ::testing::TestWithParam<std::tuple<HostValueCase, Path>> {};
+class HostValues : public ::testing::TestWithParam<std::tuple<HostValueCase, Path>>
+{
+};
 
 TEST_P (HostValues, NeverReachTheParameterStateOrTheAudioUnlessTheyAreNumbersInRange)
 {
@@ -111,7 +127,8 @@ TEST_P (HostValues, NeverReachTheParameterStateOrTheAudioUnlessTheyAreNumbersInR
         deliver (parameter, path, c.sent);
     }
 
-    const float expected = path == Path::vst3Edit && ! std::isnan (c.expectedAfterVst3Limits) ? c.expectedAfterVst3Limits : c.expected;
+    const float expected =
+        path == Path::vst3Edit && ! std::isnan (c.expectedAfterVst3Limits) ? c.expectedAfterVst3Limits : c.expected;
     const float normalised = parameter.getValue();
     EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << normalised;
     EXPECT_EQ (parameter.convertFrom0to1 (normalised), expected);
@@ -141,18 +158,18 @@ std::string hostValueCaseName (const ::testing::TestParamInfo<std::tuple<HostVal
 
 INSTANTIATE_TEST_SUITE_P (Cases, HostValues,
                           ::testing::Combine (::testing::ValuesIn (hostValueCases),
-                                              ::testing::Values (Path::notifyingHost, Path::setValueOnly, Path::vst3Edit,
-                                                                 Path::vst3Automation)),
+                                              ::testing::Values (Path::notifyingHost, Path::setValueOnly,
+                                                                 Path::vst3Edit, Path::vst3Automation)),
                           hostValueCaseName);
 
 // LV2 hands plain values; JUCE's conversion limits infinities to the range and passes NaN on.
 const HostValueCase plainValueCases[] = {
-    { "drive",  55.3f,  nanF,  55.3f,  "nan_keeps_the_value" },
-    { "output",  4.0f, -nanF,   4.0f,  "negative_nan_keeps_the_value" },
-    { "tone",   -2.5f,  infF,   6.0f,  "inf_is_the_top_of_the_range" },
-    { "auto",    0.0f,  nanF,   0.0f,  "nan_keeps_off" },
-    { "power",   1.0f,  nanF,   1.0f,  "nan_keeps_on" },
-    { "power",   1.0f, -5.0f,   0.0f,  "below_the_range_is_off" },
+    { "drive", 55.3f, nanF, 55.3f, "nan_keeps_the_value" },
+    { "output", 4.0f, -nanF, 4.0f, "negative_nan_keeps_the_value" },
+    { "tone", -2.5f, infF, 6.0f, "inf_is_the_top_of_the_range" },
+    { "auto", 0.0f, nanF, 0.0f, "nan_keeps_off" },
+    { "power", 1.0f, nanF, 1.0f, "nan_keeps_on" },
+    { "power", 1.0f, -5.0f, 0.0f, "below_the_range_is_off" },
 };
 
 INSTANTIATE_TEST_SUITE_P (PlainValues, HostValues,

@@ -17,7 +17,9 @@ TEST (PluginStateFuzzInputs, KeptInputsHoldEveryPromise)
         juce::MemoryBlock bytes;
         ASSERT_TRUE (juce::File (entry.path().string()).loadFileAsData (bytes));
         PrumaAudioProcessor processor;
-        EXPECT_EQ (pruma::test::checkStateFuzzInput (processor, static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "")
+        EXPECT_EQ (pruma::test::checkStateFuzzInput (processor, static_cast<const std::uint8_t*> (bytes.getData()),
+                                                     bytes.getSize()),
+                   "")
             << entry.path();
         ++inputs;
     }
@@ -27,7 +29,8 @@ TEST (PluginStateFuzzInputs, KeptInputsHoldEveryPromise)
 TEST (PluginStateFuzzInputs, TextInputsAreWrappedAsAHostWould)
 {
     const std::string text = R"(<PRUMA stateVersion="1" editorW="300" editorH="200"/>)";
-    const auto blob = pruma::test::stateBlobFromFuzzInput (reinterpret_cast<const std::uint8_t*> (text.data()), text.size());
+    const auto blob =
+        pruma::test::stateBlobFromFuzzInput (reinterpret_cast<const std::uint8_t*> (text.data()), text.size());
     PrumaAudioProcessor processor;
     processor.setStateInformation (blob.data(), static_cast<int> (blob.size()));
     EXPECT_EQ (processor.stateRestoreCount.load(), 1);

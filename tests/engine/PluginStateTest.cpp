@@ -276,10 +276,13 @@ std::string nestedState (int depth)
 
 std::string stateWithParameters (const std::string& children)
 {
-    return "<PRUMA stateVersion=\"1\" editorW=\"640\" editorH=\"400\"><PARAMETERS>" + children + "</PARAMETERS></PRUMA>";
+    return "<PRUMA stateVersion=\"1\" editorW=\"640\" editorH=\"400\"><PARAMETERS>" + children
+           + "</PARAMETERS></PRUMA>";
 }
 
-class HostileState : public ::testing::TestWithParam<MalformedCase> {};
+class HostileState : public ::testing::TestWithParam<MalformedCase>
+{
+};
 
 TEST_P (HostileState, IsIgnoredAsAWhole)
 {

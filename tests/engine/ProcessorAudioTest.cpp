@@ -173,7 +173,7 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
             processor.processBlock (buffer, midi);
             processor.processBlock (longBlock, midi);
             processor.processBlock (empty, midi);
-            if (round % 4 == 3)   // the host's bypass, a block at a time
+            if (round % 4 == 3) // the host's bypass, a block at a time
             {
                 processor.processBlockBypassed (buffer, midi);
                 processor.processBlockBypassed (longBlock, midi);

@@ -35,7 +35,9 @@ struct BypassCase
     friend void PrintTo (const BypassCase& c, std::ostream* os) { *os << c.rate; }
 };
 
-class ProcessorBypass : public ::testing::TestWithParam<BypassCase> {};
+class ProcessorBypass : public ::testing::TestWithParam<BypassCase>
+{
+};
 
 enum class Block
 {
@@ -44,7 +46,8 @@ enum class Block
 };
 
 /** Runs the blocks in turn over the buffer, in place. */
-void run (PrumaAudioProcessor& processor, juce::AudioBuffer<float>& audio, const std::vector<std::pair<Block, int>>& blocks)
+void run (PrumaAudioProcessor& processor, juce::AudioBuffer<float>& audio,
+          const std::vector<std::pair<Block, int>>& blocks)
 {
     juce::MidiBuffer midi;
     int start = 0;
@@ -73,10 +76,14 @@ TEST_P (ProcessorBypass, GivesTheInputDelayedByTheLatencySampleForSampleAsPowerO
     ASSERT_EQ (bypassed.getLatencySamples(), c.latency);
 
     auto input = makeNoise (2, 9000, 0.8f, 21);
-    input.setSample (0, 1234, std::numeric_limits<float>::quiet_NaN());   // becomes 0, as with power off
+    input.setSample (0, 1234, std::numeric_limits<float>::quiet_NaN()); // becomes 0, as with power off
     auto viaBypass = input, viaPowerOff = input;
     // Blocks longer than the prepared size too, which the engine cuts into chunks.
-    run (bypassed, viaBypass, { { Block::bypassed, 512 }, { Block::bypassed, 100 }, { Block::bypassed, 3 * 512 + 5 }, { Block::bypassed, 1 } });
+    run (bypassed, viaBypass,
+         { { Block::bypassed, 512 },
+           { Block::bypassed, 100 },
+           { Block::bypassed, 3 * 512 + 5 },
+           { Block::bypassed, 1 } });
     run (poweredOff, viaPowerOff, { { Block::processed, 512 } });
 
     for (int ch = 0; ch < 2; ++ch)
@@ -104,13 +111,20 @@ TEST_P (ProcessorBypass, CrossingIntoAndOutOfItKeepsTheDelayedInputSeamless)
 
     const auto input = makeNoise (2, 12000, 0.8f, 22);
     auto output = input;
-    run (processor, output, { { Block::processed, 512 }, { Block::bypassed, 100 }, { Block::processed, 7 },
-                              { Block::bypassed, 3 * 512 + 5 }, { Block::bypassed, 3 }, { Block::processed, 1200 },
-                              { Block::bypassed, 1 }, { Block::processed, 64 } });
+    run (processor, output,
+         { { Block::processed, 512 },
+           { Block::bypassed, 100 },
+           { Block::processed, 7 },
+           { Block::bypassed, 3 * 512 + 5 },
+           { Block::bypassed, 3 },
+           { Block::processed, 1200 },
+           { Block::bypassed, 1 },
+           { Block::processed, 64 } });
 
     for (int ch = 0; ch < 2; ++ch)
         for (int n = c.latency; n < input.getNumSamples(); ++n)
-            ASSERT_EQ (output.getSample (ch, n), input.getSample (ch, n - c.latency)) << "channel " << ch << " sample " << n;
+            ASSERT_EQ (output.getSample (ch, n), input.getSample (ch, n - c.latency))
+                << "channel " << ch << " sample " << n;
 }
 
 TEST_P (ProcessorBypass, LeavingItFadesTheEffectInFromTheDelayedInput)
@@ -120,17 +134,22 @@ TEST_P (ProcessorBypass, LeavingItFadesTheEffectInFromTheDelayedInput)
     setColouredSettings (processor);
     processor.prepareToPlay (c.rate, 512);
 
-    const int fade = static_cast<int> (0.015 * c.rate);   // the power switch's ramp
+    const int fade = static_cast<int> (0.015 * c.rate); // the power switch's ramp
     const int processedBefore = 4096, bypassedLength = 2000, processedAfter = 4 * fade;
     const auto input = makeNoise (2, processedBefore + bypassedLength + processedAfter, 0.8f, 23);
     auto output = input;
-    run (processor, output, { { Block::processed, processedBefore }, { Block::bypassed, bypassedLength }, { Block::processed, processedAfter } });
+    run (processor, output,
+         { { Block::processed, processedBefore },
+           { Block::bypassed, bypassedLength },
+           { Block::processed, processedAfter } });
 
-    const auto deviation = [&] (int from, int to) {
+    const auto deviation = [&] (int from, int to)
+    {
         double largest = 0.0;
         for (int ch = 0; ch < 2; ++ch)
             for (int n = from; n < to; ++n)
-                largest = std::max (largest, std::abs (static_cast<double> (output.getSample (ch, n)) - input.getSample (ch, n - c.latency)));
+                largest = std::max (largest, std::abs (static_cast<double> (output.getSample (ch, n))
+                                                       - input.getSample (ch, n - c.latency)));
         return largest;
     };
 
@@ -139,12 +158,13 @@ TEST_P (ProcessorBypass, LeavingItFadesTheEffectInFromTheDelayedInput)
 
     const int resumed = processedBefore + bypassedLength;
     const double settled = deviation (resumed + 2 * fade, resumed + 4 * fade);
-    EXPECT_GT (settled, 0.1);   // the effect is back in full
+    EXPECT_GT (settled, 0.1); // the effect is back in full
     EXPECT_LT (deviation (resumed, resumed + 8), settled / 20.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProcessorBypass,
                           ::testing::Values (BypassCase { 44100.0, 6 }, BypassCase { 48000.0, 6 },
                                              BypassCase { 96000.0, 5 }, BypassCase { 192000.0, 1 }),
-                          [] (const auto& testInfo) { return std::to_string (static_cast<int> (testInfo.param.rate)); });
+                          [] (const auto& testInfo)
+                          { return std::to_string (static_cast<int> (testInfo.param.rate)); });
 } // namespace

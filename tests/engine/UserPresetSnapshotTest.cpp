@@ -30,9 +30,10 @@ struct Nudge
 // A user preset holds drive, tone, mix and output; input calibration, auto and power stay outside it.
 TEST (UserPresetSnapshot, AnyOfTheFourSoundValuesChangedUnnamesThePreset)
 {
-    for (const auto& nudge : { Nudge { "drive", 0.1f, true }, Nudge { "tone", 0.01f, true }, Nudge { "mix", 0.1f, true },
-                               Nudge { "output", 0.01f, true }, Nudge { "incal", 0.01f, false },
-                               Nudge { "auto", 1.0f, false }, Nudge { "power", 1.0f, false } })
+    for (const auto& nudge :
+         { Nudge { "drive", 0.1f, true }, Nudge { "tone", 0.01f, true }, Nudge { "mix", 0.1f, true },
+           Nudge { "output", 0.01f, true }, Nudge { "incal", 0.01f, false }, Nudge { "auto", 1.0f, false },
+           Nudge { "power", 1.0f, false } })
     {
         SCOPED_TRACE (nudge.id);
         PrumaAudioProcessor p;

@@ -49,8 +49,9 @@ TEST (PosixCreate, MakesOnlyNamesThatNothingHasYet)
     ASSERT_EQ (::symlink ((folder / "taken").c_str(), (folder / "link-to-taken").c_str()), 0);
     std::filesystem::create_directory (folder / "a-folder");
 
-    for (const auto& c : { Case { "a file", folder / "taken" }, Case { "a dangling link", folder / "dangling" },
-                           Case { "a link to a file", folder / "link-to-taken" }, Case { "a folder", folder / "a-folder" } })
+    for (const auto& c :
+         { Case { "a file", folder / "taken" }, Case { "a dangling link", folder / "dangling" },
+           Case { "a link to a file", folder / "link-to-taken" }, Case { "a folder", folder / "a-folder" } })
     {
         SCOPED_TRACE (c.name);
         handle = tarnel::files::invalidFileHandle;

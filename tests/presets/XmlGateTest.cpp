@@ -30,7 +30,9 @@ struct GateCase
     friend void PrintTo (const GateCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class XmlGateTable : public ::testing::TestWithParam<GateCase> {};
+class XmlGateTable : public ::testing::TestWithParam<GateCase>
+{
+};
 
 TEST_P (XmlGateTable, Verdict)
 {
@@ -116,7 +118,8 @@ juce::String everyAwkwardCharacter()
     juce::String s;
     for (juce::juce_wchar c = 1; c < 0x80; ++c)
         s << juce::String::charToString (c);
-    for (const juce::juce_wchar c : { 0x85, 0xA0, 0xFF, 0x7FF, 0x800, 0x2028, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF })
+    for (const juce::juce_wchar c :
+         { 0x85, 0xA0, 0xFF, 0x7FF, 0x800, 0x2028, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF })
         s << juce::String::charToString (c);
     return s + "&amp; <?p?>x <!DOCTYPE a> ]]> -->";
 }
@@ -143,7 +146,8 @@ TEST (XmlGate, AcceptsWhatJuceWritesAndJuceReadsItBack)
     const auto awkward = everyAwkwardCharacter();
     // JUCE reads names beyond ASCII only where iswalnum knows them (not in the C locale), so the
     // read-back runs on ASCII names; the gate must pass both.
-    const auto unicodeNamed = awkwardDocument (juce::String::fromUTF8 ("Gr\xC3\xB6\xC3\x9F" "e_\xE6\x97\xA5\xE6\x9C\xAC"));
+    const auto unicodeNamed = awkwardDocument (juce::String::fromUTF8 ("Gr\xC3\xB6\xC3\x9F"
+                                                                       "e_\xE6\x97\xA5\xE6\x9C\xAC"));
     EXPECT_EQ (checkOutsideXml (unicodeNamed.toString().toStdString(), XmlLimits {}), XmlVerdict::ok);
     const auto root = awkwardDocument ("Size_2");
 

@@ -347,7 +347,8 @@ namespace
 // screen reader would.
 juce::AccessibilityHandler* findOpenMenuItem (const juce::String& text)
 {
-    std::function<juce::AccessibilityHandler* (juce::Component&)> search = [&] (juce::Component& c) -> juce::AccessibilityHandler*
+    std::function<juce::AccessibilityHandler*(juce::Component&)> search =
+        [&] (juce::Component& c) -> juce::AccessibilityHandler*
     {
         if (auto* handler = c.getAccessibilityHandler())
             if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)

@@ -17,7 +17,9 @@ TEST (SettingsFuzzInputs, KeptInputsHoldEveryPromise)
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (juce::File (entry.path().string()).loadFileAsData (bytes));
-        EXPECT_EQ (plexa4::test::checkSettingsFuzzInput (scratch, static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "")
+        EXPECT_EQ (plexa4::test::checkSettingsFuzzInput (scratch, static_cast<const std::uint8_t*> (bytes.getData()),
+                                                         bytes.getSize()),
+                   "")
             << entry.path();
         ++inputs;
     }

@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 using plexa4::ui::SharedSettings;
 using plexa4::ui::detail::SharedSettingsFile;
@@ -326,10 +326,7 @@ TEST_F (SharedSettingsTest, ReadOnlyFolderIsReportedAsFailure)
 
 namespace
 {
-void writeFile (const std::string& bytes)
-{
-    ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
-}
+void writeFile (const std::string& bytes) { ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size())); }
 
 std::string deeplyNested (int depth)
 {
@@ -356,7 +353,9 @@ struct HostileFileCase
     friend void PrintTo (const HostileFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HostileSettingsFile : public SharedSettingsTest, public ::testing::WithParamInterface<HostileFileCase> {};
+class HostileSettingsFile : public SharedSettingsTest, public ::testing::WithParamInterface<HostileFileCase>
+{
+};
 
 // Every product of the maker reads the file at start: a damaged one must neither crash, hang nor
 // block writing; it is moved aside, and only one piece of evidence is kept.
@@ -444,8 +443,9 @@ TEST_F (SharedSettingsTest, AWriteTheNextStartWouldRefuseIsRefusedNow)
 
 TEST_F (SharedSettingsTest, NumbersAreReadWideAndRangeChecked)
 {
-    writeFile (R"(<PROPERTIES><VALUE name="editor.Pruma.width" val="99999999999"/>)"
-               R"(<VALUE name="editor.Pruma.height" val="-12"/><VALUE name="showTooltips" val="4294967296"/></PROPERTIES>)");
+    writeFile (
+        R"(<PROPERTIES><VALUE name="editor.Pruma.width" val="99999999999"/>)"
+        R"(<VALUE name="editor.Pruma.height" val="-12"/><VALUE name="showTooltips" val="4294967296"/></PROPERTIES>)");
     SharedSettings settings;
     EXPECT_EQ (settings.getEditorSize ("Pruma", 720, 440), std::make_pair (720, -12));
     EXPECT_TRUE (settings.getBool ("showTooltips", false)) << "4294967296 is not 0, however an int would wrap it";
@@ -466,11 +466,14 @@ TEST_F (SharedSettingsTest, FileIsWhereALinuxUserLooks)
     // Without XDG_CONFIG_HOME, or with a relative one, the default ~/.config.
     const auto home = juce::File ("~").getFullPathName();
     ::unsetenv ("XDG_CONFIG_HOME");
-    EXPECT_EQ (SharedSettingsFile::makeOptions().getDefaultFile().getFullPathName(), home + "/.config/Tarnel Audio/TarnelUI.settings");
+    EXPECT_EQ (SharedSettingsFile::makeOptions().getDefaultFile().getFullPathName(),
+               home + "/.config/Tarnel Audio/TarnelUI.settings");
     ::setenv ("XDG_CONFIG_HOME", "relative/config", 1);
-    EXPECT_EQ (SharedSettingsFile::makeOptions().getDefaultFile().getFullPathName(), home + "/.config/Tarnel Audio/TarnelUI.settings");
+    EXPECT_EQ (SharedSettingsFile::makeOptions().getDefaultFile().getFullPathName(),
+               home + "/.config/Tarnel Audio/TarnelUI.settings");
     ::setenv ("XDG_CONFIG_HOME", "/tmp/elsewhere", 1);
-    EXPECT_EQ (SharedSettingsFile::makeOptions().getDefaultFile().getFullPathName(), "/tmp/elsewhere/Tarnel Audio/TarnelUI.settings");
+    EXPECT_EQ (SharedSettingsFile::makeOptions().getDefaultFile().getFullPathName(),
+               "/tmp/elsewhere/Tarnel Audio/TarnelUI.settings");
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
 }
 
@@ -489,7 +492,8 @@ TEST_F (SharedSettingsTest, LockNameIsTheHashOfThePath)
 
     // A process holding the lock by that name, however it made it, keeps our writes out.
     juce::ChildProcess holder;
-    ASSERT_TRUE (holder.start (childArgs (juce::StringArray { "hold-named-lock", expected, "3000" }), juce::ChildProcess::wantStdOut));
+    ASSERT_TRUE (holder.start (childArgs (juce::StringArray { "hold-named-lock", expected, "3000" }),
+                               juce::ChildProcess::wantStdOut));
     char buffer[8] = {};
     ASSERT_EQ (holder.readProcessOutput (buffer, 4), 4);
     EXPECT_FALSE (settings.setValue ("showTooltips", false));
@@ -504,12 +508,14 @@ TEST_F (SharedSettingsTest, WorkerWritesWhileTheMessageThreadReadsAndReloads)
     ASSERT_TRUE (settings.setValue ("showTooltips", false));
 
     std::atomic<bool> failed { false };
-    std::thread worker ([&] {
-        SharedSettings mine;
-        for (int i = 0; i < 100; ++i)
-            if (! mine.setValue ("updates.Pruma.checkedAt", i) || mine.getInt ("updates.Pruma.checkedAt", -1) != i)
-                failed = true;
-    });
+    std::thread worker (
+        [&]
+        {
+            SharedSettings mine;
+            for (int i = 0; i < 100; ++i)
+                if (! mine.setValue ("updates.Pruma.checkedAt", i) || mine.getInt ("updates.Pruma.checkedAt", -1) != i)
+                    failed = true;
+        });
 
     int last = -1;
     for (int i = 0; i < 200; ++i)

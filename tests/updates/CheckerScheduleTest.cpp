@@ -271,7 +271,8 @@ TEST_F (CheckerTest, TheWorkerStaysBusyUntilItsOutcomeIsRecorded)
     checker->setTestSwitches (switches);
 
     ASSERT_TRUE (checker->checkIfDue());
-    ASSERT_EQ (entered.get_future().wait_for (std::chrono::seconds (10)), std::future_status::ready) << "no failure was recorded";
+    ASSERT_EQ (entered.get_future().wait_for (std::chrono::seconds (10)), std::future_status::ready)
+        << "no failure was recorded";
     EXPECT_TRUE (checker->isChecking()) << "busy was cleared before the outcome was recorded";
     release.set_value();
 

@@ -70,10 +70,7 @@ INSTANTIATE_TEST_SUITE_P (Bodies, ReplyCases, ::testing::Values (
 // clang-format on
 
 //==============================================================================
-juce::String reply (const juce::String& extraMember)
-{
-    return "{\"latest\":\"1.2\",\"x\":" + extraMember + "}";
-}
+juce::String reply (const juce::String& extraMember) { return "{\"latest\":\"1.2\",\"x\":" + extraMember + "}"; }
 
 struct HazardCase
 {

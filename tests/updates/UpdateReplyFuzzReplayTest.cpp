@@ -22,10 +22,13 @@ std::string readBytes (const std::filesystem::path& path)
 TEST (UpdateReplyFuzzInputs, SeedsHoldEveryPromise)
 {
     int inputs = 0, good = 0;
-    for (const auto& entry : std::filesystem::directory_iterator (std::filesystem::path (TARNEL_UPDATE_FUZZ_INPUTS_DIR) / "corpus"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator (std::filesystem::path (TARNEL_UPDATE_FUZZ_INPUTS_DIR) / "corpus"))
     {
         const auto bytes = readBytes (entry.path());
-        EXPECT_EQ (tarnel::test::checkUpdateReplyFuzzInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size()), "")
+        EXPECT_EQ (tarnel::test::checkUpdateReplyFuzzInput (reinterpret_cast<const std::uint8_t*> (bytes.data()),
+                                                            bytes.size()),
+                   "")
             << entry.path();
         ++inputs;
 

@@ -35,14 +35,21 @@ double compensation (double d)
 }
 
 //==============================================================================
-class MixLaw : public ::testing::TestWithParam<float> {};
+class MixLaw : public ::testing::TestWithParam<float>
+{
+};
 
 // Between its ends the mix is a straight line from the aligned dry signal to the full wet one, here with
 // tilt and harmonics both in the wet signal.
 TEST_P (MixLaw, SitsOnTheLineFromDryToWet)
 {
     const float mixPercent = GetParam();
-    const auto full = with ([] (auto& p) { p.drive = 65.0f; p.tone = 4.0f; });
+    const auto full = with (
+        [] (auto& p)
+        {
+            p.drive = 65.0f;
+            p.tone = 4.0f;
+        });
     auto partial = full;
     partial.mix = mixPercent;
 
@@ -66,7 +73,7 @@ TEST_P (MixLaw, SitsOnTheLineFromDryToWet)
             ASSERT_NEAR (mixed.getSample (c, n), expected, 1e-6f) << "channel " << c << " sample " << n;
             moved = std::max (moved, static_cast<double> (std::abs (wet.getSample (c, n) - dry)));
         }
-    EXPECT_GT (moved, 0.05);   // the wet signal is well away from the dry one
+    EXPECT_GT (moved, 0.05); // the wet signal is well away from the dry one
 }
 
 std::string percentName (const ::testing::TestParamInfo<float>& testInfo)
@@ -85,12 +92,14 @@ struct RampCase
     // with the aligned dry input.
     std::function<void (Engine::Parameters&)> comparedChange;
     double seconds;
-    bool oncePerBlock;   // the setting takes effect once per processed block, at its position at the end
-    std::function<double (double done)> expectedRatio;   // done runs from 0 to 1 along the ramp
+    bool oncePerBlock; // the setting takes effect once per processed block, at its position at the end
+    std::function<double (double done)> expectedRatio; // done runs from 0 to 1 along the ramp
     friend void PrintTo (const RampCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RampCases : public ::testing::TestWithParam<RampCase> {};
+class RampCases : public ::testing::TestWithParam<RampCase>
+{
+};
 
 // Each setting reaches its new value in a straight line over its own time, counted in whole samples at
 // 44.1 kHz (where none of the times is a whole number of samples). A steady input of 0.5 makes every
@@ -99,10 +108,11 @@ TEST_P (RampCases, MovesInAStraightLineOverItsOwnTime)
 {
     const auto& c = GetParam();
     constexpr double rate = 44100.0;
-    constexpr int block = 16;   // the tilt follows the tone once per block of this size
+    constexpr int block = 16; // the tilt follows the tone once per block of this size
     const int steps = static_cast<int> (std::floor (rate * c.seconds));
 
-    const auto changed = [&c] (Engine::Parameters p) {
+    const auto changed = [&c] (Engine::Parameters p)
+    {
         if (c.comparedChange)
             c.comparedChange (p);
         return p;
@@ -165,13 +175,20 @@ INSTANTIATE_TEST_SUITE_P (Settings, RampCases, ::testing::Values (
 // clang-format on
 
 //==============================================================================
-class AutoCases : public ::testing::TestWithParam<float> {};
+class AutoCases : public ::testing::TestWithParam<float>
+{
+};
 
 // "Auto" scales only the drive's fixed loudness compensation: with it off the output is the same wet
 // signal without that gain, at every drive.
 TEST_P (AutoCases, OffRemovesExactlyTheDrivesCompensation)
 {
-    const auto on = with ([] (auto& p) { p.drive = GetParam(); p.tone = -2.0f; });
+    const auto on = with (
+        [] (auto& p)
+        {
+            p.drive = GetParam();
+            p.tone = -2.0f;
+        });
     auto off = on;
     off.autoGain = false;
 
@@ -194,7 +211,8 @@ TEST_P (AutoCases, OffRemovesExactlyTheDrivesCompensation)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (Drives, AutoCases, ::testing::Values (15.0f, 25.0f, 55.0f, 63.0f, 80.0f, 95.0f, 100.0f), percentName);
+INSTANTIATE_TEST_SUITE_P (Drives, AutoCases, ::testing::Values (15.0f, 25.0f, 55.0f, 63.0f, 80.0f, 95.0f, 100.0f),
+                          percentName);
 
 //==============================================================================
 // The heat weighs the harmonics by the power ramp as they reach the output: block by block of one sample,
@@ -239,14 +257,22 @@ TEST (EngineHeat, FollowsThePowerRampSquared)
 }
 
 //==============================================================================
-class SilenceCases : public ::testing::TestWithParam<std::tuple<float, double, int>> {};
+class SilenceCases : public ::testing::TestWithParam<std::tuple<float, double, int>>
+{
+};
 
 // Silence in gives exact silence out at every drive: the asymmetric stage's offset at zero input is
 // taken away exactly, at the level the silence gives (the low end of the level term).
 TEST_P (SilenceCases, StaysExactlySilent)
 {
     const auto [drive, rate, channels] = GetParam();
-    const auto p = with ([drive = drive] (auto& q) { q.drive = drive; q.tone = 3.0f; q.output = 12.0f; });
+    const auto p = with (
+        [drive = drive] (auto& q)
+        {
+            q.drive = drive;
+            q.tone = 3.0f;
+            q.output = 12.0f;
+        });
     Engine engine;
     prepareEngine (engine, p, rate, 256);
     juce::AudioBuffer<float> buffer (channels, static_cast<int> (rate / 4));
@@ -258,14 +284,15 @@ TEST_P (SilenceCases, StaysExactlySilent)
     EXPECT_EQ (engine.getHeat(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Drives, SilenceCases, ::testing::Combine (
-    ::testing::Values (0.0f, 30.0f, 55.0f, 56.0f, 75.0f, 100.0f), ::testing::Values (48000.0, 192000.0),
-    ::testing::Values (1, 2)),
-    [] (const auto& testInfo) {
-        return "drive" + std::to_string (static_cast<int> (std::get<0> (testInfo.param))) + "_"
-             + std::to_string (static_cast<int> (std::get<1> (testInfo.param)))
-             + (std::get<2> (testInfo.param) == 2 ? "_stereo" : "_mono");
-    });
+INSTANTIATE_TEST_SUITE_P (Drives, SilenceCases,
+                          ::testing::Combine (::testing::Values (0.0f, 30.0f, 55.0f, 56.0f, 75.0f, 100.0f),
+                                              ::testing::Values (48000.0, 192000.0), ::testing::Values (1, 2)),
+                          [] (const auto& testInfo)
+                          {
+                              return "drive" + std::to_string (static_cast<int> (std::get<0> (testInfo.param))) + "_"
+                                     + std::to_string (static_cast<int> (std::get<1> (testInfo.param)))
+                                     + (std::get<2> (testInfo.param) == 2 ? "_stereo" : "_mono");
+                          });
 
 //==============================================================================
 // A sudden loud attack lowers the drive while the fast envelope runs more than 3 dB above the slow one;
@@ -281,7 +308,10 @@ TEST (EngineTransients, AnAttackDrivesLessAndASteadyToneDoesNot)
     const int onset = 4800;
     for (int c = 0; c < 2; ++c)
         for (int n = onset; n < input.getNumSamples(); ++n)
-            input.setSample (c, n, 0.8f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (n - onset) / rate)));
+            input.setSample (
+                c, n,
+                0.8f
+                    * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (n - onset) / rate)));
 
     Engine engine;
     prepareEngine (engine, p, rate, 256);
@@ -290,13 +320,15 @@ TEST (EngineTransients, AnAttackDrivesLessAndASteadyToneDoesNot)
     processInBlocks (engine, a, p, { 256 });
     for (int start = 0; start < b.getNumSamples(); start += 256)
     {
-        juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start, std::min (256, b.getNumSamples() - start));
+        juce::AudioBuffer<float> part (b.getArrayOfWritePointers(), 2, start,
+                                       std::min (256, b.getNumSamples() - start));
         withoutTransients.setParameters (p);
         withoutTransients.process (part);
     }
 
     const int delay = engine.getDryDelay();
-    const auto harmonicEnergy = [&] (const juce::AudioBuffer<float>& out, int from, int to) {
+    const auto harmonicEnergy = [&] (const juce::AudioBuffer<float>& out, int from, int to)
+    {
         double sum = 0.0;
         for (int n = from; n < to; ++n)
         {

@@ -40,7 +40,8 @@ const Scenario scenarios[] = {
     // record's drive fields and the make-up gain across drive.
     { "drive_range", 1.6,
       [] (int c, double t) { return static_cast<float> (0.45 * sine (220.0 + 30.0 * c, t) + 0.2 * sine (3300.0, t)); },
-      [] (double t) {
+      [] (double t)
+      {
           const double phase = std::fmod (t / 0.8, 1.0);
           return at (static_cast<float> (std::round (100.0 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase))), 2.0f);
       } },
@@ -48,7 +49,8 @@ const Scenario scenarios[] = {
     // Bursts of different heights after silence: the envelopes' attack and release, the transient gain
     // and the level term between its ends.
     { "bursts", 2.0,
-      [] (int c, double t) {
+      [] (int c, double t)
+      {
           const double heights[] = { 0.9, 0.04, 0.3, 0.7, 0.12 };
           const int burst = static_cast<int> (t / 0.1);
           const bool on = std::fmod (t, 0.1) < (burst % 2 == 0 ? 0.035 : 0.06);
@@ -58,7 +60,8 @@ const Scenario scenarios[] = {
 
     // A level that climbs slowly from very quiet to loud: the level term across its whole range.
     { "level_climb", 1.5,
-      [] (int c, double t) { return static_cast<float> (std::pow (10.0, -2.0 + 1.4 * t) * sine (700.0 + 90.0 * c, t)); },
+      [] (int c, double t)
+      { return static_cast<float> (std::pow (10.0, -2.0 + 1.4 * t) * sine (700.0 + 90.0 * c, t)); },
       [] (double) { return at (70.0f); } },
 
     // A low tone under a high one at high drive: the share of the lows kept out of the drive, the
@@ -70,11 +73,13 @@ const Scenario scenarios[] = {
     // A loud input that the follower turns down for seconds, with the input calibration raised: the
     // harmonics must come back divided by the whole drive-level gain while that gain moves.
     { "follower_moving", 3.0,
-      [] (int c, double t) {
+      [] (int c, double t)
+      {
           const double amplitude = t < 2.0 ? 1.4 : 0.05;
           return static_cast<float> (amplitude * (0.7 * sine (440.0, t) + 0.3 * sine (1870.0 + 100.0 * c, t)));
       },
-      [] (double) {
+      [] (double)
+      {
           auto p = at (60.0f);
           p.inputCal = 6.0f;
           return p;
@@ -83,7 +88,8 @@ const Scenario scenarios[] = {
     // Every setting moving: tone, mix, output, input calibration, auto and power toggled over the drive.
     { "moving_settings", 2.0,
       [] (int c, double t) { return static_cast<float> (0.5 * sine (330.0, t) + 0.25 * sine (2500.0 + 200.0 * c, t)); },
-      [] (double t) {
+      [] (double t)
+      {
           auto p = neutralParameters();
           p.drive = static_cast<float> (std::round (30.0 + 70.0 * std::abs (std::sin (t * 2.1))));
           const float tones[] = { 0.0f, 3.5f, -6.0f, 1.0f };
@@ -103,7 +109,9 @@ struct Layout
     int channels;
 };
 
-class ReferenceCases : public ::testing::TestWithParam<std::tuple<size_t, Layout>> {};
+class ReferenceCases : public ::testing::TestWithParam<std::tuple<size_t, Layout>>
+{
+};
 
 // Stereo at factors 4 and 2 takes the shaper's 256-bit path where the processor has one, stereo at
 // factor 1 the baseline pair, mono the single-channel step.
@@ -150,7 +158,8 @@ TEST_P (ReferenceCases, EngineFollowsTheReferenceChain)
         // The engine reads no heat from a dry input below -100 dBFS, where the ratio means nothing.
         if (reference.getDryMeanSquare() >= 1e-10)
         {
-            ASSERT_NEAR (engine.getHeat(), reference.getHeat(), 1e-5 * reference.getHeat() + 1e-7) << "block at " << start;
+            ASSERT_NEAR (engine.getHeat(), reference.getHeat(), 1e-5 * reference.getHeat() + 1e-7)
+                << "block at " << start;
         }
         start += size;
     }

@@ -30,7 +30,9 @@ struct GainCase
     float drive, tone, mix, output, inputCal;
 };
 
-class LargestInputCases : public ::testing::TestWithParam<std::tuple<LargestInputCase, GainCase>> {};
+class LargestInputCases : public ::testing::TestWithParam<std::tuple<LargestInputCase, GainCase>>
+{
+};
 
 TEST_P (LargestInputCases, GiveFiniteOutputAndMeters)
 {

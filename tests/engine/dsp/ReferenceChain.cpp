@@ -216,7 +216,9 @@ float ReferenceChain::shaperStep (int channel, double x, const Record& r)
     double y = x + r.level * r.evenAmount * (h - c.track) + (t - u) * r.oddAmount;
 
     if (r.asymAmount > 0.0)
-        y = y + ((tanhApproximation (r.level * r.asymBias + y * r.asymGain) - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
+        y = y
+            + ((tanhApproximation (r.level * r.asymBias + y * r.asymGain) - r.asymOffset) * r.asymNorm - y)
+                  * r.asymAmount;
 
     c.smoothed = c.smoothed + (y - x - c.smoothed) * r.smoothing;
     return static_cast<float> (c.smoothed);
@@ -273,7 +275,8 @@ void ReferenceChain::processChunk (juce::AudioBuffer<float>& buffer, int start, 
 
     if (ch > 0 && count > 0)
     {
-        auto block = juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, static_cast<size_t> (ch))
+        auto block = juce::dsp::AudioBlock<float> (work)
+                         .getSubsetChannelBlock (0, static_cast<size_t> (ch))
                          .getSubBlock (0, static_cast<size_t> (count));
         auto up = oversampling->processSamplesUp (block);
         for (int c = 0; c < ch; ++c)
@@ -308,7 +311,7 @@ void ReferenceChain::processChunk (juce::AudioBuffer<float>& buffer, int start, 
             h[1] = h[0];
             h[0] = z;
             const double harmonics = (taps[0] * h[0] + taps[1] * h[1] + taps[2] * h[2] + taps[3] * h[3])
-                                   * static_cast<double> (inverseGains[static_cast<size_t> (j)]);
+                                     * static_cast<double> (inverseGains[static_cast<size_t> (j)]);
 
             double wet = dry + harmonics;
             state.tiltState = state.tiltState + tiltCoefficient * (wet - state.tiltState);

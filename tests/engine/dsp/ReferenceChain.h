@@ -19,7 +19,7 @@ namespace pruma::test
 /** Switches for showing what one stage contributes; the defaults are the product's chain. */
 struct ReferenceOptions
 {
-    bool transientGain = true;   // false keeps the transient gain at 1
+    bool transientGain = true; // false keeps the transient gain at 1
 };
 
 class ReferenceChain
@@ -67,7 +67,8 @@ private:
 
     double preB0 = 1.0, preB1 = 0.0, preA1 = 0.0, postB0 = 1.0, postB1 = 0.0, postA1 = 0.0;
     double lowCoefficient = 0.0, trackCoefficient = 0.0;
-    double fastAttack = 0.0, fastRelease = 0.0, slowAttack = 0.0, slowRelease = 0.0, levelAttack = 0.0, levelRelease = 0.0;
+    double fastAttack = 0.0, fastRelease = 0.0, slowAttack = 0.0, slowRelease = 0.0, levelAttack = 0.0,
+           levelRelease = 0.0;
     double tiltCoefficient = 0.0;
 
     struct Channel

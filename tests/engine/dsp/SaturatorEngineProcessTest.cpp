@@ -276,8 +276,10 @@ juce::AudioBuffer<float> fingerprintSignal (int channels, int total, double rate
         const float level = phase < 0.3 ? 0.05f : (phase < 0.5 ? 1.8f : (phase < 0.6 ? 0.0f : 0.4f));
         noise.setSample (0, n, level * noise.getSample (0, n));
         if (channels > 1)
-            noise.setSample (1, n, 0.3f * noise.getSample (1, n)
-                                       + 0.6f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 70.0 * t)));
+            noise.setSample (1, n,
+                             0.3f * noise.getSample (1, n)
+                                 + 0.6f
+                                       * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 70.0 * t)));
     }
     return noise;
 }
@@ -314,7 +316,9 @@ std::uint64_t fingerprint (double rate, int channels, bool wideVectors)
     return hash.value;
 }
 
-class FingerprintCases : public ::testing::TestWithParam<FingerprintCase> {};
+class FingerprintCases : public ::testing::TestWithParam<FingerprintCase>
+{
+};
 
 // The stereo path has a baseline and a 256-bit layout; both must give the same bits.
 TEST_P (FingerprintCases, OutputBitsAreUnchanged)

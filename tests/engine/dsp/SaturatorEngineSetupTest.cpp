@@ -168,7 +168,8 @@ TEST (EmphasisPair, ShelfEndsAndInverse)
         {
             const double x = 2.0 * random.nextDouble() - 1.0;
             const double shelved = EmphasisPair::step (x, e.preB0, e.preB1, e.preA1, e.preState);
-            worst = std::max (worst, std::abs (EmphasisPair::step (shelved, e.postB0, e.postB1, e.postA1, e.postState) - x));
+            worst = std::max (worst,
+                              std::abs (EmphasisPair::step (shelved, e.postB0, e.postB1, e.postA1, e.postState) - x));
         }
         EXPECT_LT (worst, 1e-12) << rate;
 

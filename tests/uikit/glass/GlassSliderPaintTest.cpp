@@ -61,7 +61,7 @@ struct LinearSliderPaint : ::testing::Test
     static constexpr int length = 200, cross = 24;
     static constexpr float trackStart = 4.0f, trackLength = 192.0f, trackCross = 5.0f;
     static constexpr float trackMid = 12.0f; // 9.5 + 5 / 2
-    static constexpr int thumbDiameter = 20;  // cross size 24 - 4, within 12..20
+    static constexpr int thumbDiameter = 20; // cross size 24 - 4, within 12..20
 
     juce::Image paint (float sliderPos, bool horizontal = true)
     {
@@ -99,7 +99,8 @@ TEST_F (LinearSliderPaint, ThumbIsTheOpaqueCapWhereverItSits)
                 const auto expected = cap.getPixelAt (x - originX, y - originY);
                 ASSERT_EQ (expected.getAlpha(), 255);
                 expectNear (image.getPixelAt (x, y), expected, 2,
-                            "thumb at " + std::to_string (pos) + ", pixel " + std::to_string (x) + "," + std::to_string (y));
+                            "thumb at " + std::to_string (pos) + ", pixel " + std::to_string (x) + ","
+                                + std::to_string (y));
                 ++probed;
             }
         EXPECT_GT (probed, 60);
@@ -178,8 +179,8 @@ namespace
 {
 struct RotaryCase
 {
-    int side;            // square component
-    float start, end;    // rotary angles
+    int side;         // square component
+    float start, end; // rotary angles
     float sliderPos;
 };
 
@@ -196,7 +197,10 @@ struct RotaryGeometry
         k = R * 0.66f;
         capDiameter = std::max (juce::roundToInt (2.0f * k), 10);
     }
-    juce::Point<float> at (float angle, float rho) const { return { cx + rho * std::sin (angle), cy - rho * std::cos (angle) }; }
+    juce::Point<float> at (float angle, float rho) const
+    {
+        return { cx + rho * std::sin (angle), cy - rho * std::cos (angle) };
+    }
     float box, radius, cx, cy, R, k;
     int capDiameter;
 };
@@ -252,7 +256,8 @@ TEST_F (RotarySliderPaint, TicksAppearOnceTheGapBetweenCapAndArcReachesTenAndAHa
                 const auto below = capPixel (geo, x, y);
                 const float coverage = c.size == 83 ? 1.0f : 0.5f;
                 const auto expected = c.alpha > 0.0f ? over (dim, c.alpha * coverage, below).colour : below;
-                expectNear (image.getPixelAt (x, y), expected, 3, "pixel " + std::to_string (x) + "," + std::to_string (y));
+                expectNear (image.getPixelAt (x, y), expected, 3,
+                            "pixel " + std::to_string (x) + "," + std::to_string (y));
             }
     }
 }

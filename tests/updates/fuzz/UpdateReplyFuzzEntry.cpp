@@ -41,7 +41,8 @@ void check (Job& job)
     if (! text.has_value())
         return;
 
-    const bool refused = tarnel::detail::findJsonHazard (*text, tarnel::detail::maxReplyNesting) != tarnel::detail::JsonHazard::none;
+    const bool refused =
+        tarnel::detail::findJsonHazard (*text, tarnel::detail::maxReplyNesting) != tarnel::detail::JsonHazard::none;
 
     for (const char* platform : { "win", "mac", "linux" })
     {
