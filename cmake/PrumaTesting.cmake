@@ -1,10 +1,16 @@
-# pruma_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable on the shared test main; each case is its own CTest test.
+# pruma_add_test(<name> SOURCES <files...> LIBS <targets...> [EXCLUDE <gtest filter>])
+# One GoogleTest executable on the shared test main; each case is its own CTest test. Cases matching
+# EXCLUDE are not listed on their own: a script test runs them where they can run, so each shows once.
 function(pruma_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE pruma_test_main ${ARG_LIBS} pruma::warnings)
+    set(filter)
+    if(ARG_EXCLUDE)
+        set(filter TEST_FILTER "-${ARG_EXCLUDE}")
+    endif()
     gtest_discover_tests(${name}
+        ${filter}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
