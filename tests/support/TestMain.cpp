@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -71,6 +73,10 @@ int main (int argc, char** argv)
 
     // A window created outside a JUCE application dies on a fresh X server (BadAtom) unless this is set.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
+    // JUCE loads libX11 itself and unloads it before the leak report, which then cannot name libX11's own
+    // lasting tables (kept to the end by design) and so cannot suppress them. Held here, they stay named.
+    (void) dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
 
     AssertionLogger logger;
     juce::Logger::setCurrentLogger (&logger);
