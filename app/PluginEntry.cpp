@@ -1,4 +1,5 @@
 // The one place where the engine meets the editor: the factory gives each processor its editor.
+#include "editor/PrumaAudioProcessorEditor.h"
 #include "engine/PrumaAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,7 +10,7 @@ namespace
 {
 juce::AudioProcessorEditor* makeEditor (PrumaAudioProcessor& processor)
 {
-    return new juce::GenericAudioProcessorEditor (processor);
+    return new PrumaAudioProcessorEditor (processor);
 }
 } // namespace
 

@@ -1,0 +1,601 @@
+#include "editor/PrumaAudioProcessorEditor.h"
+
+#include "editor/FacePainter.h"
+#include "engine/ParameterIds.h"
+#include "engine/StartingPoints.h"
+#include "uikit/glass/Fonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+struct KnobSpec
+{
+    const char* id;
+    const char* name;
+    bool percent;
+};
+
+constexpr std::array<KnobSpec, 4> knobSpecs { { { "drive", "Drive", true },
+                                                { "tone", "Tone", false },
+                                                { "mix", "Mix", true },
+                                                { "output", "Output", false } } };
+
+// Square widgets: the smallest whole-pixel rectangle holding the scaled square.
+juce::Rectangle<int> squareAt (float a, float cx, float cy, float side)
+{
+    const auto left = a * cx - a * side / 2.0f;
+    const auto top = a * cy - a * side / 2.0f;
+    const auto right = left + a * side;
+    const auto bottom = top + a * side;
+    const auto x0 = static_cast<int> (std::floor (left));
+    const auto y0 = static_cast<int> (std::floor (top));
+    return { x0, y0, static_cast<int> (std::ceil (right)) - x0, static_cast<int> (std::ceil (bottom)) - y0 };
+}
+
+juce::Rectangle<int> rectangleAt (float a, float x, float y, float w, float h)
+{
+    return { juce::roundToInt (a * x), juce::roundToInt (a * y), juce::roundToInt (a * w), juce::roundToInt (a * h) };
+}
+
+double defaultPlainValue (juce::RangedAudioParameter* parameter)
+{
+    if (parameter == nullptr)
+        return 0.0;
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
+    return static_cast<double> (range.snapToLegalValue (range.convertFrom0to1 (normalised)));
+}
+
+plexa4::ui::SliderFeel feelFor (juce::RangedAudioParameter* parameter, bool percent)
+{
+    plexa4::ui::SliderFeel feel;
+    feel.stepMode = 1;
+    feel.step = percent ? 5.0 : 0.5;
+    feel.fineStep = percent ? 1.0 : 0.1;
+    feel.stepOrigin = 0.0;
+    feel.fineDragFactor = 0.1;
+    feel.snapInterval = percent ? 0.0 : 1.0;
+    feel.snapTolerance = 0.15;
+    feel.detentValue = 0.0;
+    feel.detentTolerance = percent ? 0.0 : 0.35;
+    feel.doubleClickResets = true;
+    feel.defaultValue = defaultPlainValue (parameter);
+    return feel;
+}
+
+struct TextPair
+{
+    const char* title;
+    const char* description;
+};
+} // namespace
+
+PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      pluginProcessor (processorToUse),
+      editorSize (*this, "Pruma", faceWidth, faceHeight),
+      vblank (this, [this] { animateFrame (juce::Time::getMillisecondCounterHiRes() * 0.001); })
+{
+    // Read before the size changes below, which run resized and overwrite them.
+    const auto stateWidth = pluginProcessor.editorWidth.load();
+    const auto stateHeight = pluginProcessor.editorHeight.load();
+
+    const auto accent = juce::Colour (accentArgb);
+    look.setAccent (accent, accent.brighter (0.2f));
+    optionsButton.setLookAndFeel (&look);
+    presetButton.setLookAndFeel (&look);
+
+    // The ring goes in before the drive knob so that the knob sits on top of it.
+    for (auto* child : std::initializer_list<juce::Component*> { &coalRing, &driveKnob, &toneKnob, &mixKnob,
+                                                                 &outputKnob, &autoButton, &powerButton,
+                                                                 &optionsButton, &tipsKey, &previousButton,
+                                                                 &presetButton, &nextButton, &readout })
+        addAndMakeVisible (child);
+
+    auto& state = pluginProcessor.parameters;
+    rawPower = state.getRawParameterValue (pruma::ids::power);
+    rawAuto = state.getRawParameterValue (pruma::ids::autoGain);
+
+    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    {
+        auto& knob = getKnob (static_cast<int> (i));
+        knob.getProperties().set (plexa4::ui::FeelSlider::parameterProperty, juce::String (knobSpecs[i].id));
+        sliderAttachments.push_back (
+            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, knobSpecs[i].id, knob));
+    }
+    buttonAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, pruma::ids::autoGain, autoButton));
+    buttonAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, pruma::ids::power, powerButton));
+
+    buildKnobFeel();
+    buildValueEntries();
+
+    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    {
+        auto& knob = getKnob (static_cast<int> (i));
+        knob.onValueChange = [this] { refreshPresetName(); };
+        knob.onInteractionStart = [this] { closeValueEntries(); };
+    }
+
+    previousButton.onClick = [this] { stepStartingPoint (-1); };
+    nextButton.onClick = [this] { stepStartingPoint (+1); };
+    presetButton.onClick = [this] { showPresetMenu(); };
+
+    presetButton.setTooltip (juce::CharPointer_UTF8 ("Starting points \xe2\x80\x94 choose a source setting, or one you "
+                                                     "saved; Input Cal stays where you set it"));
+    previousButton.setTooltip (juce::CharPointer_UTF8 (
+        "Previous starting point \xe2\x80\x94 load the previous source setting; [ key"));
+    nextButton.setTooltip (juce::CharPointer_UTF8 ("Next starting point \xe2\x80\x94 load the next source setting; ] key"));
+    for (auto [button, title] : { std::pair<juce::Component*, const char*> { &previousButton, "Previous starting point" },
+                                  { &nextButton, "Next starting point" },
+                                  { &presetButton, "Starting points" } })
+    {
+        plexa4::ui::setAccessibleText (*button, title, {});
+        button->setWantsKeyboardFocus (true);
+    }
+
+    readout.setName ("Input and output peak dBFS; power and Auto state");
+    refreshPresetName();
+
+    setWantsKeyboardFocus (true);
+
+    driveKnob.setTooltip (juce::CharPointer_UTF8 ("DRIVE \xe2\x80\x94 the one sound, deeper; 0\xe2\x80\x93"
+                                                  "100 %. Drag; SHIFT = fine; wheel = 5 % steps; double-click = 20 %"));
+    toneKnob.setTooltip (juce::CharPointer_UTF8 ("TONE \xe2\x80\x94 tilt around 800 Hz on the saturated path; "
+                                                 "\xc2\xb1 6 dB. Wheel = 0.5 dB steps; double-click = 0 dB"));
+    mixKnob.setTooltip (juce::CharPointer_UTF8 ("MIX \xe2\x80\x94 parallel blend, dry stays time-aligned; 0\xe2\x80\x93"
+                                                "100 %. Wheel = 5 % steps; double-click = 100 %"));
+    outputKnob.setTooltip (juce::CharPointer_UTF8 ("OUTPUT \xe2\x80\x94 final trim; \xc2\xb1 12 dB. Wheel = 0.5 dB "
+                                                   "steps; double-click = 0 dB"));
+    autoButton.setTooltip (juce::CharPointer_UTF8 ("AUTO \xe2\x80\x94 loudness-matched Drive (\xc2\xb1 0.5 LU "
+                                                   "measured); click or press A to defeat"));
+    optionsButton.setTooltip (juce::CharPointer_UTF8 ("Options \xe2\x80\x94 input calibration, presets, tooltips, "
+                                                      "keyboard shortcuts; press O"));
+
+    coalRing.setName ("coal");
+
+    const std::initializer_list<std::pair<juce::Component*, TextPair>> accessibility {
+        { &driveKnob, { "Drive", "" } },
+        { &toneKnob, { "Tone", "" } },
+        { &mixKnob, { "Mix", "" } },
+        { &outputKnob, { "Output", "" } },
+        { &autoButton, { "Auto loudness compensation", "" } },
+        { &powerButton, { "Power", "" } },
+        { &optionsButton, { "Options", "Input calibration, presets, tooltips and the shortcut guide" } },
+        { &tipsKey, { "Tooltips", "Turns the hover tips off and on" } },
+    };
+    for (const auto& [component, text] : accessibility)
+    {
+        plexa4::ui::setAccessibleText (*component, text.title, text.description);
+        component->setWantsKeyboardFocus (true);
+    }
+
+    plexa4::ui::setAccessibleText (*this, "Pruma Saturator",
+                                   "Saturator: one tuned sound with measured weight, punch, and loudness contracts");
+
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    setSize (faceWidth, faceHeight);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (static_cast<double> (faceWidth) / static_cast<double> (faceHeight));
+
+    applySavedSize (stateWidth, stateHeight);
+}
+
+PrumaAudioProcessorEditor::~PrumaAudioProcessorEditor()
+{
+    cancelKnobGestures();
+    optionsButton.setLookAndFeel (nullptr);
+    presetButton.setLookAndFeel (nullptr);
+}
+
+void PrumaAudioProcessorEditor::applySavedSize (int stateWidth, int stateHeight)
+{
+    std::optional<plexa4::ui::EditorSize::Size> stateSize;
+    if (stateWidth >= minWidth && stateWidth <= maxWidth && stateHeight >= minHeight && stateHeight <= maxHeight)
+    {
+        setSize (stateWidth, stateHeight);
+        stateSize = plexa4::ui::EditorSize::Size { getWidth(), getHeight() };
+    }
+
+    // The first time on a machine, the current size becomes the stored starting point.
+    // A failed read or write leaves the editor as it is.
+    plexa4::ui::SharedSettings local;
+    (void) local.reload();
+    if (local.getInt (plexa4::ui::SharedSettings::makeKey ("editor", "Pruma", "width"), -1) < 0)
+        (void) local.setEditorSize ("Pruma", getWidth(), getHeight());
+
+    editorSize.restore (stateSize);
+}
+
+void PrumaAudioProcessorEditor::buildKnobFeel()
+{
+    for (size_t i = 0; i < knobSpecs.size(); ++i)
+        getKnob (static_cast<int> (i))
+            .setFeel (feelFor (pluginProcessor.parameters.getParameter (knobSpecs[i].id), knobSpecs[i].percent));
+}
+
+void PrumaAudioProcessorEditor::buildValueEntries()
+{
+    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    {
+        const auto& spec = knobSpecs[i];
+        auto* parameter = pluginProcessor.parameters.getParameter (spec.id);
+        if (parameter == nullptr)
+            continue; // an entry needs its parameter
+
+        const auto tooltip = juce::String (spec.name)
+                             + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 click to type an exact "))
+                             + (spec.percent ? "percentage" : "dB value") + "; Enter applies, Escape cancels";
+        auto entry = std::make_unique<plexa4::ui::ParameterValueEntry> (*parameter, spec.name, tooltip);
+        entry->backgroundColour = juce::Colour (darkFillArgb);
+        entry->textColour = juce::Colour (markingArgb);
+        entry->accentColour = juce::Colour (accentArgb);
+        entry->applyEditorColours();
+        entry->repaint();
+        entry->flushGesture();
+        entry->setFeel (feelFor (parameter, spec.percent));
+        entry->onInteractionStart = [this, index = static_cast<int> (i)] { getKnob (index).cancelGesture(); };
+        entry->closeEditor();
+        const auto percent = spec.percent;
+        entry->formatter = [percent] (float value) { return formatValueText (value, percent); };
+        entry->parser = [percent] (const juce::String& text) { return parseValueText (text, percent); };
+        entry->repaint();
+        addAndMakeVisible (*entry);
+        valueEntries[i] = std::move (entry);
+    }
+}
+
+//==============================================================================
+void PrumaAudioProcessorEditor::resized()
+{
+    pluginProcessor.editorWidth = getWidth();
+    pluginProcessor.editorHeight = getHeight();
+
+    const auto a = static_cast<float> (getWidth()) / static_cast<float> (faceWidth);
+
+    const auto ring = squareAt (a, 205.0f, 250.0f, 258.0f);
+    coalRing.setBounds (ring);
+    driveKnob.setBounds (ring);
+    toneKnob.setBounds (squareAt (a, 426.0f, 178.0f, 120.0f));
+    mixKnob.setBounds (squareAt (a, 536.0f, 178.0f, 120.0f));
+    outputKnob.setBounds (squareAt (a, 646.0f, 178.0f, 120.0f));
+    autoButton.setBounds (squareAt (a, 490.0f, 375.0f, 34.0f));
+    powerButton.setBounds (squareAt (a, 562.0f, 375.0f, 34.0f));
+    optionsButton.setBounds (squareAt (a, 676.0f, 372.0f, 28.0f));
+    tipsKey.setBounds (rectangleAt (a, 594.0f, 358.0f, 58.0f, 28.0f));
+    previousButton.setBounds (rectangleAt (a, 380.0f, 76.0f, 30.0f, 30.0f));
+    presetButton.setBounds (rectangleAt (a, 416.0f, 76.0f, 239.0f, 30.0f));
+    nextButton.setBounds (rectangleAt (a, 661.0f, 76.0f, 30.0f, 30.0f));
+    readout.setBounds (rectangleAt (a, 388.0f, 320.0f, 294.0f, 22.0f));
+
+    const auto entryScale = juce::jlimit (0.75f, 2.5f, a);
+    for (size_t i = 0; i < valueEntries.size(); ++i)
+    {
+        auto* entry = valueEntries[i].get();
+        if (entry == nullptr)
+            continue;
+        entry->scale = entryScale;
+        auto& field = entry->getTextEditor();
+        field.setFont (plexa4::glass::makeFont (14.0f * entryScale, false));
+        field.applyFontToAllText (field.getFont());
+        entry->resized();
+        entry->repaint();
+
+        if (i == 0)
+            entry->setBounds (rectangleAt (a, 152.0f, 375.0f, 106.0f, 45.0f));
+        else
+            entry->setBounds (rectangleAt (a, 382.0f + 105.0f * static_cast<float> (i - 1), 263.0f, 97.0f, 47.0f));
+    }
+
+    faceCache = {};
+}
+
+void PrumaAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto d = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    const auto pixelWidth = std::max (static_cast<int> (std::ceil (static_cast<float> (getWidth()) * d)), 1);
+    const auto pixelHeight = std::max (static_cast<int> (std::ceil (static_cast<float> (getHeight()) * d)), 1);
+
+    if (faceCache.isNull() || faceCache.getWidth() != pixelWidth || faceCache.getHeight() != pixelHeight
+        || faceCacheScale != d)
+    {
+        juce::Image image (juce::Image::RGB, pixelWidth, pixelHeight, true, juce::NativeImageType());
+        {
+            juce::Graphics cacheGraphics (image);
+            cacheGraphics.addTransform (juce::AffineTransform::scale (d));
+            pruma::ui::paintFace (cacheGraphics, getWidth(), getHeight());
+        }
+        faceCache = image;
+        faceCacheScale = d;
+        ++faceBuilds;
+    }
+
+    g.drawImageTransformed (faceCache, juce::AffineTransform::scale (1.0f / d));
+}
+
+void PrumaAudioProcessorEditor::learnController (const juce::String&)
+{
+    // Controller learning joins with the MIDI-learn engine.
+}
+
+//==============================================================================
+pruma::ui::PrumaKnob& PrumaAudioProcessorEditor::getKnob (int index) noexcept
+{
+    switch (index)
+    {
+        case 1: return toneKnob;
+        case 2: return mixKnob;
+        case 3: return outputKnob;
+        default: return driveKnob;
+    }
+}
+
+plexa4::ui::ParameterValueEntry* PrumaAudioProcessorEditor::getValueEntry (int index) const noexcept
+{
+    return index >= 0 && index < static_cast<int> (valueEntries.size()) ? valueEntries[static_cast<size_t> (index)].get()
+                                                                          : nullptr;
+}
+
+void PrumaAudioProcessorEditor::closeValueEntries()
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    for (size_t i = 0; i < valueEntries.size(); ++i)
+    {
+        if (self == nullptr)
+            return;
+        auto* entry = valueEntries[i].get();
+        if (entry == nullptr)
+            continue;
+        entry->flushGesture();
+        if (self == nullptr)
+            return;
+        entry->closeEditor();
+    }
+}
+
+void PrumaAudioProcessorEditor::cancelKnobGestures()
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (self == nullptr)
+            return;
+        getKnob (i).cancelGesture();
+    }
+    if (self != nullptr)
+        closeValueEntries();
+}
+
+juce::String PrumaAudioProcessorEditor::formatValueText (float value, bool percent)
+{
+    // A value that rounds to zero shows as zero, never as a negative zero.
+    if (std::abs (value) < (percent ? 0.05f : 0.005f))
+        value = 0.0f;
+    return juce::String (value, percent ? 1 : 2) + (percent ? " %" : " dB");
+}
+
+std::optional<float> PrumaAudioProcessorEditor::parseValueText (const juce::String& text, bool percent)
+{
+    return plexa4::ui::stripUnitSuffix (text, percent ? "%" : "dB");
+}
+
+//==============================================================================
+std::array<float, 4> PrumaAudioProcessorEditor::readPresetValues() const
+{
+    std::array<float, 4> values {};
+    for (size_t i = 0; i < knobSpecs.size(); ++i)
+        if (const auto* raw = pluginProcessor.parameters.getRawParameterValue (knobSpecs[i].id))
+            values[i] = raw->load();
+    return values;
+}
+
+void PrumaAudioProcessorEditor::refreshPresetName()
+{
+    const auto restoreCount = pluginProcessor.stateRestoreCount.load();
+    if (! restoreCountSeen || restoreCount != seenRestoreCount)
+    {
+        restoreCountSeen = true;
+        seenRestoreCount = restoreCount;
+        const auto restoredName = pluginProcessor.shownPreset.read().userPreset;
+        if (restoredName.isNotEmpty() && pluginProcessor.userPresetValuesUnchanged())
+        {
+            shownUserPreset = restoredName;
+            userPresetSnapshot = readPresetValues();
+        }
+        else
+        {
+            shownUserPreset = {};
+        }
+    }
+
+    const auto d = static_cast<float> (driveKnob.getValue());
+    const auto t = static_cast<float> (toneKnob.getValue());
+    const auto m = static_cast<float> (mixKnob.getValue());
+    const auto o = static_cast<float> (outputKnob.getValue());
+
+    startingPointIndex = -1;
+    for (int i = 0; i < pruma::numStartingPoints; ++i)
+    {
+        const auto& row = pruma::startingPoints[static_cast<size_t> (i)];
+        if (std::abs (d - row.drive) < 0.051f && std::abs (t - row.tone) < 0.0051f && std::abs (m - row.mix) < 0.051f
+            && std::abs (o - row.output) < 0.0051f)
+        {
+            startingPointIndex = i;
+            break;
+        }
+    }
+
+    const auto isDefault = std::abs (static_cast<double> (d) - 20.0) < 0.051 && std::abs (static_cast<double> (t)) < 0.0051
+                           && std::abs (static_cast<double> (m) - 100.0) < 0.051
+                           && std::abs (static_cast<double> (o)) < 0.0051;
+
+    if (shownUserPreset.isNotEmpty())
+    {
+        const auto now = readPresetValues();
+        for (size_t i = 0; i < now.size(); ++i)
+        {
+            // Exact comparison on purpose: NaN never matches, and a knob moved back is still "moved".
+            if (! (now[i] == userPresetSnapshot[i]))
+            {
+                shownUserPreset = {};
+                pluginProcessor.shownPreset.clearUserPreset();
+                break;
+            }
+        }
+    }
+
+    juce::String text;
+    if (shownUserPreset.isNotEmpty())
+        text = shownUserPreset;
+    else if (startingPointIndex >= 0)
+        text = pruma::startingPoints[static_cast<size_t> (startingPointIndex)].name;
+    else
+        text = isDefault ? "Default" : "Custom";
+
+    if (presetButton.getButtonText() != text)
+        presetButton.setButtonText (text);
+}
+
+void PrumaAudioProcessorEditor::clearShownUserPreset()
+{
+    shownUserPreset = {};
+    pluginProcessor.shownPreset.clearUserPreset();
+}
+
+void PrumaAudioProcessorEditor::stepStartingPoint (int direction)
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    cancelKnobGestures();
+    if (self == nullptr)
+        return;
+    clearShownUserPreset();
+
+    const auto i = startingPointIndex;
+    int target = 0;
+    if (i < 0 || i >= pruma::numStartingPoints)
+        target = direction < 0 ? pruma::numStartingPoints - 1 : 0;
+    else
+        target = direction < 0 ? (i + pruma::numStartingPoints - 1) % pruma::numStartingPoints
+                               : (i + 1) % pruma::numStartingPoints;
+
+    pruma::applyStartingPoint (pluginProcessor.parameters, target);
+    if (self != nullptr)
+        refreshPresetName();
+}
+
+void PrumaAudioProcessorEditor::showPresetMenu()
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("STARTING POINTS");
+    buildStartingPoints (menu);
+    presetMenuOpen = true;
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (&presetButton)
+                            .withParentComponent (this)
+                            .withMinimumWidth (presetButton.getWidth()),
+                        [self] (int id) {
+                            if (self == nullptr)
+                                return;
+                            self->presetMenuOpen = false;
+                            self->handlePresetMenuResult (id);
+                        });
+}
+
+void PrumaAudioProcessorEditor::buildStartingPoints (juce::PopupMenu& menu)
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    for (int i = 0; i < pruma::numStartingPoints; ++i)
+    {
+        juce::PopupMenu::Item item (pruma::startingPoints[static_cast<size_t> (i)].name);
+        item.setTicked (i == startingPointIndex && shownUserPreset.isEmpty());
+        item.setAction ([self, i] {
+            if (self == nullptr)
+                return;
+            self->cancelKnobGestures();
+            if (self == nullptr)
+                return;
+            self->clearShownUserPreset();
+            pruma::applyStartingPoint (self->pluginProcessor.parameters, i);
+            if (self != nullptr)
+                self->refreshPresetName();
+        });
+        menu.addItem (std::move (item));
+    }
+}
+
+void PrumaAudioProcessorEditor::handlePresetMenuResult (int id)
+{
+    // Only the user-preset section carries ids, and it joins with the user presets.
+    juce::ignoreUnused (id);
+}
+
+void PrumaAudioProcessorEditor::snapshotUserPreset()
+{
+    userPresetSnapshot = readPresetValues();
+    if (shownUserPreset.isNotEmpty())
+    {
+        pluginProcessor.shownPreset.setUserPreset (shownUserPreset);
+        pluginProcessor.captureUserPresetValues();
+    }
+    else
+    {
+        pluginProcessor.shownPreset.clearUserPreset();
+    }
+    refreshPresetName();
+}
+
+//==============================================================================
+void PrumaAudioProcessorEditor::animateFrame (double now)
+{
+    const auto reduced = settings.getBool (plexa4::ui::SharedSettings::reduceVisualEffectsKey, false);
+    frameInterval = reduced ? 0.03 : 0.0125;
+
+    // One rule for "no earlier frame" in both stamps: a clock may start at 0.
+    if (lastFrameTime >= 0.0 && now - lastFrameTime < frameInterval)
+        return;
+    lastFrameTime = now;
+
+    const auto dt = lastTickTime >= 0.0 ? juce::jlimit (0.001, 0.1, now - lastTickTime) : 0.016;
+    lastTickTime = now;
+
+    if (shownUserPreset.isNotEmpty() || pluginProcessor.stateRestoreCount.load() != seenRestoreCount)
+        refreshPresetName();
+
+    const auto heat = pluginProcessor.heat.load();
+    const auto target = juce::jlimit (0.0f, 1.0f, (std::log10 (std::max (1.0e-4f, heat)) + 2.6f) / 2.2f);
+    const auto step = static_cast<float> (target > coalRing.heat ? std::min (1.0, dt / 0.045) : std::min (1.0, dt / 0.4));
+    coalRing.heat += (target - coalRing.heat) * step;
+    if (! std::isfinite (coalRing.heat))
+        coalRing.heat = 0.0f;
+
+    const auto level = juce::jlimit (0, 20, static_cast<int> (std::lround (coalRing.heat * 20.0f)));
+    if (level != coalRing.level)
+    {
+        coalRing.level = level;
+        coalRing.repaint();
+    }
+
+    (void) pruma::ui::readPeakDb (pluginProcessor.inputPeakHold, lastInputDb);
+    (void) pruma::ui::readPeakDb (pluginProcessor.outputPeakHold, lastOutputDb);
+
+    const auto powerOn = pruma::ui::switchIsOn (rawPower, true);
+    const auto autoOn = pruma::ui::switchIsOn (rawAuto, true);
+
+    const auto follow = [dt] (float current, float levelDb) {
+        const auto targetDb = juce::jlimit (pruma::ui::SignalReadout::floorDb, pruma::ui::SignalReadout::ceilingDb,
+                                            levelDb);
+        const auto timeConstant = targetDb > current ? 0.025 : 0.6;
+        return current + (targetDb - current) * static_cast<float> (1.0 - std::exp (-dt / timeConstant));
+    };
+    readout.inDb = follow (readout.inDb, lastInputDb);
+    readout.outDb = follow (readout.outDb, lastOutputDb);
+
+    (void) readout.show (pruma::ui::tenthsForLevel (readout.inDb), pruma::ui::tenthsForLevel (readout.outDb), powerOn,
+                         autoOn);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "editor/CoalRing.h"
+#include "editor/ConsoleButton.h"
+#include "editor/MenuDots.h"
+#include "editor/PrumaButton.h"
+#include "editor/PrumaKnob.h"
+#include "editor/SignalReadout.h"
+#include "editor/TipsKey.h"
+#include "engine/PrumaAudioProcessor.h"
+#include "uikit/EditorSize.h"
+#include "uikit/FeelSlider.h"
+#include "uikit/ParameterValueEntry.h"
+#include "uikit/SharedSettings.h"
+#include "uikit/glass/GlassLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** The plug-in's window content: one face of 720 x 440 units, drawn and laid out at a uniform scale of
+    width / 720, its height following the fixed aspect ratio 720 : 440.
+
+    The stand-alone wrapper or the host owns the editor and deletes it when the window closes; the
+    processor lives on. Everything here runs on the message thread; the editor reads the processor's
+    atomics (raw parameter values, meters) without locks and the audio thread never touches it. */
+class PrumaAudioProcessorEditor : public juce::AudioProcessorEditor, public plexa4::ui::ControllerContext
+{
+public:
+    explicit PrumaAudioProcessorEditor (PrumaAudioProcessor&);
+    ~PrumaAudioProcessorEditor() override;
+
+    //==============================================================================
+    static constexpr int faceWidth = 720, faceHeight = 440;
+    static constexpr int minWidth = 600, minHeight = 367, maxWidth = 1152, maxHeight = 704;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void learnController (const juce::String& parameterId) override;
+
+    //==============================================================================
+    /** One animation step at time `now` (seconds): meters, ring, readout and the shown preset name.
+        The display refresh calls it; tests call it with their own clock. */
+    void animateFrame (double now);
+
+    //==============================================================================
+    /** Returns every value entry to its display state and ends their pending wheel gestures. */
+    void closeValueEntries();
+    /** Ends every knob's gesture, then closeValueEntries. Run first by every action that changes
+        parameters from a menu or a key. */
+    void cancelKnobGestures();
+
+    [[nodiscard]] static juce::String formatValueText (float value, bool percent);
+    [[nodiscard]] static std::optional<float> parseValueText (const juce::String& text, bool percent);
+
+    //==============================================================================
+    // Starting points and the preset name.
+    void refreshPresetName();
+    void stepStartingPoint (int direction);
+    void showPresetMenu();
+    void buildStartingPoints (juce::PopupMenu& menu);
+    void handlePresetMenuResult (int id);
+    void snapshotUserPreset();
+    void clearShownUserPreset();
+    [[nodiscard]] std::array<float, 4> readPresetValues() const;
+
+    //==============================================================================
+    // Read by tests; the widgets' state is what a user sees.
+    [[nodiscard]] PrumaAudioProcessor& getProcessor() const noexcept { return pluginProcessor; }
+    [[nodiscard]] pruma::ui::PrumaKnob& getKnob (int index) noexcept;
+    [[nodiscard]] pruma::ui::CoalRing& getCoalRing() noexcept { return coalRing; }
+    [[nodiscard]] pruma::ui::SignalReadout& getReadout() noexcept { return readout; }
+    [[nodiscard]] pruma::ui::PrumaButton& getAutoButton() noexcept { return autoButton; }
+    [[nodiscard]] pruma::ui::PrumaButton& getPowerButton() noexcept { return powerButton; }
+    [[nodiscard]] pruma::ui::ConsoleButton& getPresetButton() noexcept { return presetButton; }
+    [[nodiscard]] pruma::ui::ConsoleButton& getPreviousButton() noexcept { return previousButton; }
+    [[nodiscard]] pruma::ui::ConsoleButton& getNextButton() noexcept { return nextButton; }
+    [[nodiscard]] pruma::ui::MenuDots& getOptionsButton() noexcept { return optionsButton; }
+    [[nodiscard]] pruma::ui::TipsKey& getTipsKey() noexcept { return tipsKey; }
+    [[nodiscard]] plexa4::ui::ParameterValueEntry* getValueEntry (int index) const noexcept;
+    [[nodiscard]] plexa4::ui::EditorSize& getEditorSize() noexcept { return editorSize; }
+    [[nodiscard]] int getStartingPointIndex() const noexcept { return startingPointIndex; }
+    [[nodiscard]] bool isPresetMenuOpen() const noexcept { return presetMenuOpen; }
+    [[nodiscard]] const juce::Image& getFaceCache() const noexcept { return faceCache; }
+    [[nodiscard]] int getFaceBuildCount() const noexcept { return faceBuilds; }
+
+    static constexpr juce::uint32 accentArgb = 0xffff1e2d;
+    static constexpr juce::uint32 markingArgb = 0xffe8e4da;
+    static constexpr juce::uint32 darkFillArgb = 0xff0c0e11;
+
+private:
+    void buildKnobFeel();
+    void buildValueEntries();
+    void applySavedSize (int stateWidth, int stateHeight);
+
+    PrumaAudioProcessor& pluginProcessor;
+    plexa4::glass::GlassLookAndFeel look;
+    pruma::ui::CoalRing coalRing;
+    pruma::ui::PrumaKnob driveKnob { 1 };
+    pruma::ui::PrumaKnob toneKnob { 0 }, mixKnob { 0 }, outputKnob { 0 };
+    pruma::ui::PrumaButton autoButton { true };
+    pruma::ui::PrumaButton powerButton { false };
+    pruma::ui::MenuDots optionsButton;
+    pruma::ui::TipsKey tipsKey;
+    pruma::ui::ConsoleButton previousButton { "<" };
+    pruma::ui::ConsoleButton presetButton { "Default" };
+    pruma::ui::ConsoleButton nextButton { ">" };
+    pruma::ui::SignalReadout readout;
+    std::array<std::unique_ptr<plexa4::ui::ParameterValueEntry>, 4> valueEntries;
+    const std::atomic<float>* rawPower = nullptr;
+    const std::atomic<float>* rawAuto = nullptr;
+    int startingPointIndex = -1;
+    float lastInputDb = -100.0f, lastOutputDb = -100.0f;
+    bool presetMenuOpen = false;
+    juce::String shownUserPreset;
+    std::array<float, 4> userPresetSnapshot {};
+    int seenRestoreCount = 0;
+    bool restoreCountSeen = false;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    plexa4::ui::EditorSize editorSize;
+    plexa4::ui::SharedSettings settings;
+    double frameInterval = 0.0125;
+    double lastFrameTime = -1.0, lastTickTime = -1.0;
+    juce::Image faceCache;
+    float faceCacheScale = 0.0f;
+    int faceBuilds = 0;
+    juce::VBlankAttachment vblank;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PrumaAudioProcessorEditor)
+};
