@@ -3,13 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
+#include "support/MessagePump.h"
 
-namespace juce
-{
-// JUCE's own message-loop step (juce_events); its runDispatchLoopUntil needs modal loops, which the build turns off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <memory>
 
 namespace plexa4::test
 {
@@ -84,12 +80,5 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     double lastBeginMs = 0, lastEndMs = 0;
 };
 
-/** Runs the message loop for `ms` milliseconds, so timers fire as they would for a user. */
-inline void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using pruma::test::pump;
 } // namespace plexa4::test
