@@ -14,14 +14,14 @@ int CoalRing::frameForLevel (int newLevel) noexcept
 
 void CoalRing::paint (juce::Graphics& g)
 {
-    const auto image = coalFrames().get (frameForLevel (level));
-    if (! image.isValid())
-        return;
-
-    // Drawn exactly like the hero knob, so ring and knob register when they share bounds.
+    const auto frame = frameForLevel (level);
     const auto w = getWidth(), h = getHeight();
-    drawImageAt (g, image, { static_cast<float> (w / 2), static_cast<float> (h / 2) },
-                 art::knobRadiusFraction * static_cast<float> (image.getWidth()), static_cast<float> (w) / 3.0f,
-                 art::knobCentreX, art::knobCentreY);
+    scaledFrames.draw (g, w, h, frame, [frame, w, h] (juce::Graphics& frameGraphics) {
+        const auto image = coalFrames().get (frame);
+        // Drawn exactly like the hero knob, so ring and knob register when they share bounds.
+        drawImageAt (frameGraphics, image, { static_cast<float> (w / 2), static_cast<float> (h / 2) },
+                     art::knobRadiusFraction * static_cast<float> (image.getWidth()), static_cast<float> (w) / 3.0f,
+                     art::knobCentreX, art::knobCentreY);
+    });
 }
 } // namespace pruma::ui

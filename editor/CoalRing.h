@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ScaledFrames.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace pruma::ui
@@ -19,7 +21,11 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** Ring frames drawn at this ring's size: a few levels, since a playing signal moves between neighbours. */
+    [[nodiscard]] const ScaledFrames& getScaledFrames() const noexcept { return scaledFrames; }
+
 private:
+    ScaledFrames scaledFrames { 4 };
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CoalRing)
 };
 } // namespace pruma::ui

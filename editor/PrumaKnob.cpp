@@ -118,11 +118,13 @@ void PrumaKnob::paint (juce::Graphics& g)
     const juce::Point<float> c (static_cast<float> (w / 2), static_cast<float> (h / 2));
     const auto r = static_cast<float> (w) / 3.0f;
 
-    auto& cache = kind == heroKind ? heroKnobFrames() : smallKnobFrames();
-    const auto image = cache.get (getFrame());
-    if (image.isValid())
-        drawImageAt (g, image, c, art::knobRadiusFraction * static_cast<float> (image.getWidth()), r,
+    const auto frame = getFrame();
+    scaledFrames.draw (g, w, h, frame, [this, frame, c, r] (juce::Graphics& frameGraphics) {
+        auto& cache = kind == heroKind ? heroKnobFrames() : smallKnobFrames();
+        const auto image = cache.get (frame);
+        drawImageAt (frameGraphics, image, c, art::knobRadiusFraction * static_cast<float> (image.getWidth()), r,
                      art::knobCentreX, art::knobCentreY);
+    });
 
     const auto circle = [c] (float radius) { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
     if (isMouseOverOrDragging())

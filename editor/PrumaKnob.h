@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ScaledFrames.h"
 #include "uikit/FeelSlider.h"
 
 #include <optional>
@@ -40,7 +41,11 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
 
+    /** Frames drawn at this knob's size: the shown one and the one before. */
+    [[nodiscard]] const ScaledFrames& getScaledFrames() const noexcept { return scaledFrames; }
+
 private:
+    ScaledFrames scaledFrames { 2 };
     const int kind;
     bool dragActive = false;
     bool rightPressHeld = false; // a right press went to the slider and its release has not come yet

@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "assets/PrumaArtGeometry.h"
 #include "editor/CoalRing.h"
 #include "editor/FrameCache.h"
 #include "editor/ImagePlacement.h"
@@ -261,5 +262,66 @@ TEST (KnobGestureLifetime, DestroyedMidDragOrMidStepEndsTheGestureOnce)
     ASSERT_EQ (started, 2);
     stepped.reset();
     EXPECT_EQ (ended, 2);
+}
+//==============================================================================
+// A repaint of an unchanged frame is a blit of the frame already drawn at the widget's device pixels;
+// a new frame, size or display scale draws it once, and the picture is the one drawn directly.
+TEST (ScaledKnobFrames, RepaintsReuseTheFrameDrawnAtTheirSizeAndScale)
+{
+    PrumaKnob knob (PrumaKnob::smallKind);
+    knob.setRange (0.0, 100.0);
+    knob.setValue (40.0, juce::dontSendNotification);
+    knob.setSize (120, 120);
+    const auto renders = [&knob] { return knob.getScaledFrames().getRenderCount(); };
+
+    const auto first = pruma::test::paintAtScale (knob, 1.0f);
+    (void) pruma::test::paintAtScale (knob, 1.0f);
+    EXPECT_EQ (renders(), 1);
+
+    knob.setValue (80.0, juce::dontSendNotification);
+    (void) pruma::test::paintAtScale (knob, 1.0f);
+    EXPECT_EQ (renders(), 2);
+    knob.setValue (40.0, juce::dontSendNotification);
+    (void) pruma::test::paintAtScale (knob, 1.0f);
+    EXPECT_EQ (renders(), 2) << "the frame before is still held";
+
+    (void) pruma::test::paintAtScale (knob, 2.0f);
+    EXPECT_EQ (renders(), 3);
+    knob.setSize (100, 100);
+    (void) pruma::test::paintAtScale (knob, 2.0f);
+    EXPECT_EQ (renders(), 4);
+
+    // The held frame looks like the frame drawn straight from the filmstrip.
+    knob.setSize (120, 120);
+    const auto again = pruma::test::paintAtScale (knob, 1.0f);
+    juce::Image direct (juce::Image::ARGB, 120, 120, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (direct);
+        const auto image = pruma::ui::smallKnobFrames().get (knob.getFrame());
+        pruma::ui::drawImageAt (g, image, { 60.0f, 60.0f }, pruma::art::knobRadiusFraction * static_cast<float> (image.getWidth()),
+                                40.0f, pruma::art::knobCentreX, pruma::art::knobCentreY);
+    }
+    int worst = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+        {
+            const auto a = again.getPixelAt (x, y), b = direct.getPixelAt (x, y), c = first.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            EXPECT_EQ (a.getARGB(), c.getARGB());
+        }
+    EXPECT_LE (worst, 2);
+}
+
+TEST (ScaledKnobFrames, TheRingHoldsNeighbouringLevels)
+{
+    pruma::ui::CoalRing ring;
+    ring.setSize (258, 258);
+    for (const auto level : { 3, 4, 3, 4, 5, 3, 4 })
+    {
+        ring.level = level;
+        (void) pruma::test::paintAtScale (ring, 1.0f);
+    }
+    EXPECT_EQ (ring.getScaledFrames().getRenderCount(), 3);
 }
 } // namespace
