@@ -147,6 +147,8 @@ TEST (EditorLayout, PluginStateSizeIsUsedOnlyWithinTheLimits)
     for (const auto& c : { Case { 800, 489, 800, 489 }, Case { 1200, 700, 720, 440 }, Case { 0, 0, 720, 440 },
                            Case { 600, 367, 600, 367 }, Case { 1152, 704, 1152, 704 }, Case { 599, 367, 720, 440 } })
     {
+        plexa4::ui::SharedSettings settings;
+        ASSERT_TRUE (settings.setEditorSize ("Pruma", 720, 440));
         PrumaAudioProcessor processor;
         processor.editorWidth = c.stateWidth;
         processor.editorHeight = c.stateHeight;
@@ -154,6 +156,24 @@ TEST (EditorLayout, PluginStateSizeIsUsedOnlyWithinTheLimits)
         EXPECT_EQ (editor.getWidth(), c.expectedWidth) << c.stateWidth << " x " << c.stateHeight;
         EXPECT_EQ (editor.getHeight(), c.expectedHeight) << c.stateWidth << " x " << c.stateHeight;
     }
+}
+
+TEST (EditorLayout, WithoutAStateSizeTheSizeSavedForThisUserIsUsed)
+{
+    struct Case
+    {
+        int savedWidth, savedHeight, width, height;
+    };
+    for (const auto& c : { Case { 1000, 611, 1000, 611 }, Case { 2000, 1000, 1152, 704 }, Case { 100, 50, 601, 367 } })
+    {
+        plexa4::ui::SharedSettings settings;
+        ASSERT_TRUE (settings.setEditorSize ("Pruma", c.savedWidth, c.savedHeight));
+        PrumaAudioProcessor processor;
+        PrumaAudioProcessorEditor editor (processor);
+        EXPECT_EQ (editor.getWidth(), c.width) << c.savedWidth << " x " << c.savedHeight;
+        EXPECT_EQ (editor.getHeight(), c.height) << c.savedWidth << " x " << c.savedHeight;
+    }
+    pruma::test::EditorFixture::resetSavedSize();
 }
 
 TEST (EditorLayout, TextsAUserAndAScreenReaderMeet)

@@ -105,10 +105,18 @@ inline void setPlain (PrumaAudioProcessor& processor, const char* id, float plai
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-/** A processor with its editor, as a host holds them. */
+/** A processor with its editor, as a host holds them. The size saved for this user is put back to the
+    base size first, so an earlier test's resize does not carry over. */
 struct EditorFixture
 {
-    EditorFixture() : editor (std::make_unique<PrumaAudioProcessorEditor> (processor)) {}
+    EditorFixture() : editor ((resetSavedSize(), std::make_unique<PrumaAudioProcessorEditor> (processor))) {}
+
+    static void resetSavedSize()
+    {
+        plexa4::ui::SharedSettings settings;
+        (void) settings.setEditorSize ("Pruma", 720, 440);
+    }
+
     PrumaAudioProcessor processor;
     std::unique_ptr<PrumaAudioProcessorEditor> editor;
 };
