@@ -13,7 +13,8 @@ namespace
 juce::Image freshFace (int width, int height, float scale)
 {
     return juce::Image (juce::Image::RGB, static_cast<int> (std::ceil (static_cast<float> (width) * scale)),
-                        static_cast<int> (std::ceil (static_cast<float> (height) * scale)), true, juce::NativeImageType());
+                        static_cast<int> (std::ceil (static_cast<float> (height) * scale)), true,
+                        juce::NativeImageType());
 }
 
 // Args: width, height, display scale in percent.

@@ -26,7 +26,8 @@ void drawFaceLabel (juce::Graphics& g, float s, const juce::String& text, float 
 {
     g.setFont (plexa4::glass::makeFontWithKerning (std::max (size * s, smallestLabelPx), kerning, false));
     g.setColour (withAlpha (colours::ink, 0xe0));
-    g.drawText (text, juce::Rectangle<float> ((x - 90.0f) * s, (y - 9.0f) * s, 180.0f * s, 18.0f * s), juce::Justification::centred, true);
+    g.drawText (text, juce::Rectangle<float> ((x - 90.0f) * s, (y - 9.0f) * s, 180.0f * s, 18.0f * s),
+                juce::Justification::centred, true);
 }
 
 void drawTickMarks (juce::Graphics& g, juce::Point<float> centre, float radius, float scale, int count)
@@ -51,7 +52,8 @@ void drawTickMarks (juce::Graphics& g, juce::Point<float> centre, float radius, 
 void paintFace (juce::Graphics& g, int width, int height)
 {
     const auto s = static_cast<float> (width) / faceWidthUnits;
-    const auto box = [s] (float x, float y, float w, float h) { return juce::Rectangle<float> (x * s, y * s, w * s, h * s); };
+    const auto box = [s] (float x, float y, float w, float h)
+    { return juce::Rectangle<float> (x * s, y * s, w * s, h * s); };
     const auto at = [s] (juce::Point<float> p) { return p * s; };
     const juce::Rectangle<float> whole (static_cast<float> (width), static_cast<float> (height));
 
@@ -63,8 +65,8 @@ void paintFace (juce::Graphics& g, int width, int height)
         juce::Point<float> centre;
         int seed;
     };
-    for (const auto& screw : { Screw { { 26.0f, 26.0f }, 11 }, Screw { { 694.0f, 26.0f }, 48 }, Screw { { 26.0f, 414.0f }, 85 },
-                               Screw { { 694.0f, 414.0f }, 122 } })
+    for (const auto& screw : { Screw { { 26.0f, 26.0f }, 11 }, Screw { { 694.0f, 26.0f }, 48 },
+                               Screw { { 26.0f, 414.0f }, 85 }, Screw { { 694.0f, 414.0f }, 122 } })
         drawScrewHead (g, at (screw.centre), 7.0f * s, screw.seed);
 
     g.setFont (plexa4::glass::makeFontWithKerning (46.0f * s, 0.1f, true));
@@ -75,7 +77,8 @@ void paintFace (juce::Graphics& g, int width, int height)
     g.setColour (withAlpha (colours::ink, 0xcc));
     g.drawText ("SATURATOR", box (40.0f, 96.0f, 240.0f, 16.0f), juce::Justification::left, true);
 
-    drawLogo (g, box (524.0f, 24.0f, 150.0f, 30.0f), juce::Justification::right | juce::Justification::verticallyCentred);
+    drawLogo (g, box (524.0f, 24.0f, 150.0f, 30.0f),
+              juce::Justification::right | juce::Justification::verticallyCentred);
 
     drawTickMarks (g, at ({ 205.0f, 250.0f }), 86.0f * s, s, 21);
     for (const auto centre : smallKnobCentres)
@@ -99,7 +102,8 @@ void paintFace (juce::Graphics& g, int width, int height)
     }
 
     // Placed exactly as the small knob frames are, so each knob sits in its collar.
-    const auto collar = juce::ImageCache::getFromMemory (BinaryData::collar_small_png, BinaryData::collar_small_pngSize);
+    const auto collar =
+        juce::ImageCache::getFromMemory (BinaryData::collar_small_png, BinaryData::collar_small_pngSize);
     for (const auto centre : smallKnobCentres)
         drawImageAt (g, collar, at (centre), art::knobRadiusFraction * static_cast<float> (collar.getWidth()),
                      smallKnobRadiusUnits * s, art::knobCentreX, art::knobCentreY);

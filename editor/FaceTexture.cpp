@@ -82,7 +82,8 @@ void drawFaceTexture (juce::Graphics& g, juce::Rectangle<float> area, juce::Colo
         const auto r = (random.nextFloat() * 0.13f + 0.05f) * w;
         const auto colour = random.nextBool() ? juce::Colours::white : juce::Colours::black;
         const auto alpha = random.nextFloat() * 0.008f;
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (alpha), x, y, juce::Colours::transparentBlack, x + r, y + r, true));
+        g.setGradientFill (
+            juce::ColourGradient (colour.withAlpha (alpha), x, y, juce::Colours::transparentBlack, x + r, y + r, true));
         g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
     }
 }
@@ -102,17 +103,20 @@ void drawFaceBevel (juce::Graphics& g, juce::Rectangle<float> area, float streng
 
 void drawScrewHead (juce::Graphics& g, juce::Point<float> c, float r, int seed)
 {
-    const auto mixedSeed = static_cast<std::uint64_t> (static_cast<std::int64_t> (seed)) * std::uint64_t { 2654435761u } + std::uint64_t { 97u };
+    const auto mixedSeed = static_cast<std::uint64_t> (static_cast<std::int64_t> (seed)) * std::uint64_t { 2654435761u }
+                           + std::uint64_t { 97u };
     juce::Random random (static_cast<juce::int64> (mixedSeed));
     const auto slotAngle = juce::MathConstants<float>::pi * random.nextFloat();
     const auto black = [] (int alpha) { return juce::Colours::black.withAlpha (static_cast<juce::uint8> (alpha)); };
     const auto white = [] (int alpha) { return juce::Colours::white.withAlpha (static_cast<juce::uint8> (alpha)); };
-    const auto circle = [c] (float radius) { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
+    const auto circle = [c] (float radius)
+    { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
 
     g.setColour (black (0x47));
     g.fillEllipse (c.x - r + 0.175f * r, c.y - r + 0.303f * r, 2.1f * r, 2.1f * r);
 
-    g.setGradientFill (juce::ColourGradient (black (0x73), c.x, c.y, juce::Colours::transparentBlack, c.x + 1.5f * r, c.y + 1.5f * r, true));
+    g.setGradientFill (juce::ColourGradient (black (0x73), c.x, c.y, juce::Colours::transparentBlack, c.x + 1.5f * r,
+                                             c.y + 1.5f * r, true));
     g.fillEllipse (c.x - 1.35f * r, c.y - 1.28f * r, 2.8f * r, 2.8f * r);
 
     g.setColour (black (0x8c));
@@ -120,8 +124,8 @@ void drawScrewHead (juce::Graphics& g, juce::Point<float> c, float r, int seed)
     g.setColour (black (0x59));
     g.drawEllipse (circle (1.02f * r), 1.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffb9bcc0), c.x - 0.45f * r, c.y - 0.5f * r, juce::Colour (0xff54585e),
-                                             c.x + 0.8f * r, c.y + 0.9f * r, true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffb9bcc0), c.x - 0.45f * r, c.y - 0.5f * r,
+                                             juce::Colour (0xff54585e), c.x + 0.8f * r, c.y + 0.9f * r, true));
     g.fillEllipse (circle (r));
 
     g.setColour (black (0xb8));

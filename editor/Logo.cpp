@@ -12,17 +12,21 @@ constexpr int smallestHalvedHeight = 4; // a level at least this high is halved 
 
 const juce::Image& getLogoImage()
 {
-    static const juce::Image logo = [] {
-        const auto decoded = juce::ImageFileFormat::loadFrom (MakerLogo::maker_logo_png, static_cast<size_t> (MakerLogo::maker_logo_pngSize));
-        // The levels are made and drawn by the software renderer; a native image would be copied back each time.
-        return decoded.isValid() ? juce::SoftwareImageType().convert (decoded.convertedToFormat (juce::Image::ARGB)) : juce::Image();
+    static const juce::Image logo = []
+    {
+        const auto decoded = juce::ImageFileFormat::loadFrom (MakerLogo::maker_logo_png,
+                                                              static_cast<size_t> (MakerLogo::maker_logo_pngSize));
+        // A software image, so that making the levels reads its pixels in place.
+        return decoded.isValid() ? juce::SoftwareImageType().convert (decoded.convertedToFormat (juce::Image::ARGB))
+                                 : juce::Image();
     }();
     return logo;
 }
 
 const std::vector<juce::Image>& getLogoMips()
 {
-    static const std::vector<juce::Image> levels = [] {
+    static const std::vector<juce::Image> levels = []
+    {
         std::vector<juce::Image> result;
         const auto& logo = getLogoImage();
         if (! logo.isValid())

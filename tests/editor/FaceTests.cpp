@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -41,7 +43,9 @@ bool sameBytes (const juce::Image& a, const juce::Image& b)
         return false;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), static_cast<size_t> (a.getWidth() * da.pixelStride)) != 0)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         static_cast<size_t> (a.getWidth() * da.pixelStride))
+            != 0)
             return false;
     return true;
 }
@@ -50,7 +54,8 @@ bool sameBytes (const juce::Image& a, const juce::Image& b)
 juce::Image renderFace (int width, int height, float scale = 1.0f)
 {
     juce::Image image (juce::Image::RGB, static_cast<int> (std::ceil (static_cast<float> (width) * scale)),
-                       static_cast<int> (std::ceil (static_cast<float> (height) * scale)), true, juce::SoftwareImageType());
+                       static_cast<int> (std::ceil (static_cast<float> (height) * scale)), true,
+                       juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     paintFace (g, width, height);
@@ -107,8 +112,10 @@ TEST (HalveImage, RoundsEachChannelOnItsOwn)
         Bytes mean;
     };
     const Case cases[] = {
-        { { Bytes { 0, 0, 1, 255 }, Bytes { 0, 0, 1, 255 }, Bytes { 0, 1, 1, 255 }, Bytes { 1, 1, 2, 255 } }, { 0, 1, 1, 255 } },
-        { { Bytes { 1, 10, 0, 254 }, Bytes { 1, 20, 0, 255 }, Bytes { 2, 30, 0, 255 }, Bytes { 2, 41, 2, 255 } }, { 2, 25, 1, 255 } },
+        { { Bytes { 0, 0, 1, 255 }, Bytes { 0, 0, 1, 255 }, Bytes { 0, 1, 1, 255 }, Bytes { 1, 1, 2, 255 } },
+          { 0, 1, 1, 255 } },
+        { { Bytes { 1, 10, 0, 254 }, Bytes { 1, 20, 0, 255 }, Bytes { 2, 30, 0, 255 }, Bytes { 2, 41, 2, 255 } },
+          { 2, 25, 1, 255 } },
     };
     for (const auto& c : cases)
     {
@@ -146,7 +153,7 @@ TEST (LogoMips, SixLevelsEachHalfTheLastRoundedUp)
 TEST (LogoLevel, SmallestLevelAtLeastAsHighAsTheDrawing)
 {
     const std::pair<float, int> cases[] = { { 100.0f, 0 }, { 60.0f, 0 }, { 48.01f, 0 }, { 48.0f, 1 }, { 30.0f, 1 },
-                                            { 24.0f, 2 }, { 12.5f, 2 }, { 6.0f, 4 }, { 3.0f, 5 }, { 1.0f, 5 } };
+                                            { 24.0f, 2 },  { 12.5f, 2 }, { 6.0f, 4 },   { 3.0f, 5 },  { 1.0f, 5 } };
     for (const auto& [height, level] : cases)
         EXPECT_EQ (getLogoLevelFor (height), level) << height << " device pixels";
 }
@@ -161,8 +168,8 @@ TEST (DrawLogo, DrawsTheMatchingLevelExactlyOntoTheFittedRectangle)
         float areaHeight, scale;
         int level;
     };
-    for (const auto& c : { Case { 30.0f, 1.0f, 1 }, Case { 30.0f, 2.0f, 0 }, Case { 6.0f, 1.0f, 4 }, Case { 3.0f, 1.0f, 5 },
-                           Case { 3.0f, 2.0f, 4 } })
+    for (const auto& c : { Case { 30.0f, 1.0f, 1 }, Case { 30.0f, 2.0f, 0 }, Case { 6.0f, 1.0f, 4 },
+                           Case { 3.0f, 1.0f, 5 }, Case { 3.0f, 2.0f, 4 } })
     {
         const juce::Rectangle<float> area (10.0f, 10.0f, 5.0f * c.areaHeight, c.areaHeight);
         const auto dh = c.areaHeight, dw = 394.0f * dh / 96.0f;
@@ -218,8 +225,10 @@ TEST (TickMarks, FirstMiddleAndLastTicksAreTheLongOnes)
             juce::Graphics g (image);
             drawTickMarks (g, centre, radius, 1.0f, c.count);
         }
-        const auto at = [&] (int i, float r) {
-            const auto a = juce::degreesToRadians (static_cast<float> (i) * 270.0f / static_cast<float> (c.count - 1) - 135.0f);
+        const auto at = [&] (int i, float r)
+        {
+            const auto a =
+                juce::degreesToRadians (static_cast<float> (i) * 270.0f / static_cast<float> (c.count - 1) - 135.0f);
             return brightestAround (image, centre + juce::Point<float> (std::sin (a), -std::cos (a)) * (r * radius));
         };
         // Ink per tick (brightness summed over the pixels nearest each tick's angle) does not depend
@@ -228,7 +237,8 @@ TEST (TickMarks, FirstMiddleAndLastTicksAreTheLongOnes)
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
             {
-                const auto d = juce::Point<float> (static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f) - centre;
+                const auto d =
+                    juce::Point<float> (static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f) - centre;
                 const auto degrees = juce::radiansToDegrees (std::atan2 (d.x, -d.y));
                 const auto nearest = juce::roundToInt ((degrees + 135.0f) * static_cast<float> (c.count - 1) / 270.0f);
                 if (nearest >= 0 && nearest < c.count)
@@ -258,7 +268,8 @@ TEST (FaceLabel, NeverSmallerThanNineAndAHalfPixels)
 {
     // Ink width of "POWER" (size 9.5 face units): at width 600 it is drawn 9.5 pixels high, as at
     // width 720, not 7.9; twice the scale gives about twice the width.
-    const auto inkWidth = [] (float s) {
+    const auto inkWidth = [] (float s)
+    {
         auto image = blankImage (400, 100);
         {
             juce::Graphics g (image);
@@ -294,7 +305,8 @@ TEST (PaintFace, ReadoutPanelAndItsDividerAtEverySize)
     {
         int width, height, dividerRow;
     };
-    for (const auto& c : { Case { 600, 367, 263 }, Case { 630, 385, 276 }, Case { 720, 440, 316 }, Case { 1152, 704, 506 } })
+    for (const auto& c :
+         { Case { 600, 367, 263 }, Case { 630, 385, 276 }, Case { 720, 440, 316 }, Case { 1152, 704, 506 } })
     {
         SCOPED_TRACE (testing::Message() << c.width << " x " << c.height);
         const auto face = renderFace (c.width, c.height);
@@ -329,7 +341,9 @@ TEST (PaintFace, CollarsSitCentredOnTheSmallKnobCentres)
             const auto window = juce::roundToInt (1.1f * radius);
             for (int y = juce::roundToInt (centre.y) - window; y <= juce::roundToInt (centre.y) + window; ++y)
                 for (int x = juce::roundToInt (centre.x) - window; x <= juce::roundToInt (centre.x) + window; ++x)
-                    if (juce::Point<float> (static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f).getDistanceFrom (centre) < 1.1f * radius
+                    if (juce::Point<float> (static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f)
+                                .getDistanceFrom (centre)
+                            < 1.1f * radius
                         && face.getPixelAt (x, y) == panel.getPixelAt (x, y))
                     {
                         sumX += x + 0.5;
@@ -368,7 +382,8 @@ TEST (PaintFace, FourScrewsEachAtItsOwnAngle)
 {
     // Inside the head everything but the slot's angle is alike, so the heads differ only by their seeds.
     const auto face = renderFace (720, 440);
-    const auto head = [&face] (int cx, int cy) {
+    const auto head = [&face] (int cx, int cy)
+    {
         std::vector<juce::uint32> pixels;
         int bright = 0;
         for (int dy = -5; dy <= 5; ++dy)
@@ -382,7 +397,8 @@ TEST (PaintFace, FourScrewsEachAtItsOwnAngle)
         EXPECT_GT (bright, static_cast<int> (pixels.size()) / 2) << "screw at " << cx << ", " << cy;
         return pixels;
     };
-    const std::vector<std::vector<juce::uint32>> heads { head (26, 26), head (694, 26), head (26, 414), head (694, 414) };
+    const std::vector<std::vector<juce::uint32>> heads { head (26, 26), head (694, 26), head (26, 414),
+                                                         head (694, 414) };
     for (size_t i = 0; i < heads.size(); ++i)
         for (size_t j = i + 1; j < heads.size(); ++j)
             EXPECT_NE (heads[i], heads[j]) << "screws " << i << " and " << j;
