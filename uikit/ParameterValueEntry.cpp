@@ -42,7 +42,8 @@ ParameterValueEntry::ParameterValueEntry (juce::RangedAudioParameter& p, juce::S
     coalescer->setParameter (&parameter);
     attachment = std::make_unique<juce::ParameterAttachment> (
         parameter,
-        [this] (float value) {
+        [this] (float value)
+        {
             lastValue = value;
             repaint();
         },
@@ -73,7 +74,8 @@ void ParameterValueEntry::applyEditorColours()
     textEditor.setColour (juce::TextEditor::textColourId, textColour);
     textEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     textEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    textEditor.setColour (juce::TextEditor::highlightColourId, accentColour.withAlpha (static_cast<juce::uint8> (0x4c)));
+    textEditor.setColour (juce::TextEditor::highlightColourId,
+                          accentColour.withAlpha (static_cast<juce::uint8> (0x4c)));
 }
 
 bool ParameterValueEntry::beginInteraction()
@@ -84,10 +86,7 @@ bool ParameterValueEntry::beginInteraction()
     return safe != nullptr;
 }
 
-void ParameterValueEntry::flushGesture()
-{
-    coalescer->flush();
-}
+void ParameterValueEntry::flushGesture() { coalescer->flush(); }
 
 juce::String ParameterValueEntry::formatValue (float value) const
 {
@@ -205,10 +204,7 @@ void ParameterValueEntry::textFieldChanged()
     repaint();
 }
 
-void ParameterValueEntry::mouseEnter (const juce::MouseEvent&)
-{
-    repaint();
-}
+void ParameterValueEntry::mouseEnter (const juce::MouseEvent&) { repaint(); }
 
 void ParameterValueEntry::mouseExit (const juce::MouseEvent&)
 {
@@ -297,10 +293,7 @@ void ParameterValueEntry::enablementChanged()
     repaint();
 }
 
-void ParameterValueEntry::focusGained (juce::Component::FocusChangeType)
-{
-    repaint();
-}
+void ParameterValueEntry::focusGained (juce::Component::FocusChangeType) { repaint(); }
 
 void ParameterValueEntry::focusLost (juce::Component::FocusChangeType)
 {
@@ -347,7 +340,8 @@ void ParameterValueEntry::paint (juce::Graphics& g)
     g.setColour (outline);
     g.drawRoundedRectangle (box, radius, (focused || invalid ? 1.4f : 1.0f) * s);
 
-    const juce::Rectangle<int> content (scaled (9.0f, s), scaled (4.0f, s), juce::jmax (getWidth() - scaled (18.0f, s), 0),
+    const juce::Rectangle<int> content (scaled (9.0f, s), scaled (4.0f, s),
+                                        juce::jmax (getWidth() - scaled (18.0f, s), 0),
                                         juce::jmax (getHeight() - scaled (8.0f, s), 0));
     auto valueRow = content;
     auto labelRow = valueRow.removeFromTop (juce::jmin (content.getHeight(), scaled (14.0f, s)));

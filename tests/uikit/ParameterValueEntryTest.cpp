@@ -52,8 +52,8 @@ SliderFeel knobFeel (bool percent, double defaultValue)
 std::unique_ptr<ParameterValueEntry> makeEntry (juce::RangedAudioParameter& parameter, const juce::String& name,
                                                 bool percent)
 {
-    const auto tooltip = name + " — click to type an exact " + (percent ? "percentage" : "dB value")
-                         + "; Enter applies, Escape cancels";
+    const auto tooltip =
+        name + " — click to type an exact " + (percent ? "percentage" : "dB value") + "; Enter applies, Escape cancels";
     auto entry = std::make_unique<ParameterValueEntry> (parameter, name, tooltip);
     entry->backgroundColour = juce::Colour (0xff0c0e11);
     entry->textColour = juce::Colour (0xffe8e4da);
@@ -72,8 +72,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout productLikeParameters()
 {
     return { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("output", 1), "Output",
                                                           juce::NormalisableRange<float> (-12.0f, 12.0f, 0.01f), 0.0f),
-             std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("mix", 1), "Mix",
-                                                          juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 100.0f) };
+             std::make_unique<juce::AudioParameterFloat> (
+                 juce::ParameterID ("mix", 1), "Mix", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 100.0f) };
 }
 
 // Handles what is queued (text-field callbacks are posted messages), without waiting for timers.
@@ -159,10 +159,7 @@ struct StripCase
     std::optional<float> expected;
 };
 
-void PrintTo (const StripCase& c, std::ostream* os)
-{
-    *os << '"' << c.text << "\" with unit \"" << c.unit << '"';
-}
+void PrintTo (const StripCase& c, std::ostream* os) { *os << '"' << c.text << "\" with unit \"" << c.unit << '"'; }
 
 void expectStrips (const StripCase& c)
 {
@@ -225,8 +222,8 @@ TEST (StripUnitSuffix, ReadsADecimalPointUnderADecimalCommaLocale)
     ASSERT_TRUE (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
                                                       folder.getChildFile ("de_DE.UTF-8").getFullPathName() }));
     const auto messages = localedef.readAllProcessOutput();
-    ASSERT_EQ (localedef.getExitCode(), 0u) << "localedef needs Debian's locales package (scripts/install-deps.sh): "
-                                            << messages;
+    ASSERT_EQ (localedef.getExitCode(), 0u)
+        << "localedef needs Debian's locales package (scripts/install-deps.sh): " << messages;
 
     struct ScopedLocale
     {
@@ -537,7 +534,8 @@ TEST_F (EntryTest, RefusedTextShowsTheErrorOutlineAndMark)
 {
     const auto snapshot = [this] { return entry->createComponentSnapshot (entry->getLocalBounds(), true, 1.0f); };
     // The rightmost 14 pixels of the label row, where the mark goes, against the box's fill.
-    const auto markPixels = [this] (const juce::Image& image) {
+    const auto markPixels = [this] (const juce::Image& image)
+    {
         int count = 0;
         for (int y = 4; y < 18; ++y)
             for (int x = entry->getWidth() - 9 - 14; x < entry->getWidth() - 9; ++x)
@@ -567,9 +565,11 @@ struct FocusStolen
 {
 };
 
-// The entry and another box that takes focus, as one window; it notices when focus leaves the window,
-// which another test process on the shared display may cause at any time.
-struct DesktopBench : juce::Component
+// The entry and another box that takes focus, as one window. It notices when focus leaves the window,
+// which another test process on the shared display may cause at any time, and when the field loses focus
+// while typing without the test having clicked elsewhere: a late focus-in event from the window system
+// makes JUCE hand focus to the window itself.
+struct DesktopBench : juce::Component, private juce::TextEditor::Listener
 {
     explicit DesktopBench (ParameterValueEntry& e) : entry (e)
     {
@@ -579,6 +579,17 @@ struct DesktopBench : juce::Component
         setSize (220, 60);
         entry.setTopLeftPosition (0, 0);
         elsewhere.setBounds (120, 0, 100, 60);
+        entry.getTextEditor().addListener (this);
+    }
+    ~DesktopBench() override { entry.getTextEditor().removeListener (this); }
+    DesktopBench (const DesktopBench&) = delete;
+    DesktopBench& operator= (const DesktopBench&) = delete;
+
+    // Runs before the entry's own focus-loss callback.
+    void textEditorFocusLost (juce::TextEditor&) override
+    {
+        if (entry.isEditing() && ! expectFieldFocusLoss)
+            ++focusLeft;
     }
 
     void focusLost (juce::Component::FocusChangeType) override { noteFocus(); }
@@ -595,8 +606,8 @@ struct DesktopBench : juce::Component
         const auto time = juce::Time::currentTimeMillis();
         for (const int mods : { static_cast<int> (left), 0 })
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (mods),
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time);
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    time);
     }
     void press (const juce::String& keys)
     {
@@ -621,6 +632,7 @@ struct DesktopBench : juce::Component
     ParameterValueEntry& entry;
     juce::Component elsewhere;
     int focusLeft = 0;
+    bool expectFieldFocusLoss = false;
 };
 } // namespace
 
@@ -651,8 +663,9 @@ TEST (ParameterValueEntryOnDesktop, LeavingTheFieldAppliesAValidValueAndDropsAnI
     {
         SCOPED_TRACE (c.name);
         bool done = false;
-        for (int attempt = 0; attempt < 10 && ! done; ++attempt)
+        for (int attempt = 0; attempt < 30 && ! done; ++attempt)
         {
+            juce::Thread::sleep (10 * attempt); // let the other process's focus test finish
             TestProcessor processor { productLikeParameters() };
             auto& output = *processor.parameters.getParameter ("output");
             output.setValueNotifyingHost (output.convertTo0to1 (2.0f));
@@ -664,6 +677,9 @@ TEST (ParameterValueEntryOnDesktop, LeavingTheFieldAppliesAValidValueAndDropsAnI
             {
                 if (! window.grabFocus())
                     throw FocusStolen {};
+                pump (50); // the window system's focus-in event, which moves focus to the window
+                if (! window.grabFocus())
+                    throw FocusStolen {};
                 bench.clickAt ({ 40.0f, 30.0f });
                 bench.settle();
                 ASSERT_TRUE (entry->isEditing());
@@ -673,6 +689,7 @@ TEST (ParameterValueEntryOnDesktop, LeavingTheFieldAppliesAValidValueAndDropsAnI
                 bench.settle();
                 EXPECT_EQ (entry->getTextEditor().getText(), c.typed);
 
+                bench.expectFieldFocusLoss = c.then == Then::clickElsewhere;
                 if (c.then == Then::clickElsewhere)
                     bench.clickAt ({ 170.0f, 30.0f });
                 else

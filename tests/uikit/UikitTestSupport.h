@@ -19,10 +19,11 @@ class TestProcessor : public juce::AudioProcessor
 {
 public:
     TestProcessor()
-        : TestProcessor ({ std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("tone", 1), "Tone",
-                                                                        juce::NormalisableRange<float> (-12.0f, 12.0f), 0.0f),
-                           std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("mix", 1), "Mix",
-                                                                        juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f) })
+        : TestProcessor (
+            { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("tone", 1), "Tone",
+                                                           juce::NormalisableRange<float> (-12.0f, 12.0f), 0.0f),
+              std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("mix", 1), "Mix",
+                                                           juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f) })
     {
     }
 
