@@ -12,6 +12,7 @@ packages=(
     # running without a display or sound card, and the tests that load the real builds
     xvfb xauth x11-utils jackd2 jalv imagemagick
     libssl-dev openssl iproute2   # a local HTTPS server with a test certificate authority
+    locales   # locale sources, so a test can switch the process to a decimal-comma locale
 )
 
 missing=()
