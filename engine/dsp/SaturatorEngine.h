@@ -104,7 +104,7 @@ private:
     template <int numChannels>
     void processSection (float* const* io, int count) noexcept;
     template <int numChannels>
-    void prepareWetInput (float* const* io, int count) noexcept;
+    void prepareWetInput (float* const* input, int count) noexcept;
     void updateRecords (int count) noexcept;
     template <int numChannels>
     void mixOutput (float* const* io, int count) noexcept;
