@@ -54,7 +54,9 @@ public:
     void setParameters (const Parameters& p) noexcept;
 
     /** Processes the first min(channels, 2) channels in place; further channels are left untouched.
-        Non-finite input samples become 0 in the buffer. Updates getInputPeak() and getHeat(). */
+        Non-finite input samples become 0 in the buffer. A sample beyond +24 dBFS, which no real signal
+        reaches, passes the dry path only: the loudness follower and the wet path take it as silence.
+        Updates getInputPeak() and getHeat(). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The host's bypass: the first min(channels, 2) channels become the input delayed by getDryDelay()

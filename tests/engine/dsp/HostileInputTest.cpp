@@ -25,9 +25,9 @@ struct AfterGlitchCase
     const char* name;
     float drive, tone, mix, output, inputCal;
     bool autoGain;
-    std::function<float (int n, float noise)> passage;   // of the glitch, from noise in -1 .. 1
-    double settleMs;   // after the passage: the tone tilt, a filter on the dry path too, rings out its input
-    double allowance = 1.0;   // on the full-scale passage's stray
+    std::function<float (int n, float noise)> passage; // of the glitch, from noise in -1 .. 1
+    double settleMs;        // after the passage: the tone tilt, a filter on the dry path too, rings out its input
+    double allowance = 1.0; // on the full-scale passage's stray
     friend void PrintTo (const AfterGlitchCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -39,9 +39,9 @@ struct Programme
 
 enum class Passage
 {
-    none,        // the tone throughout
+    none, // the tone throughout
     hostile,
-    fullScale,   // the hostile passage limited to +-1
+    fullScale, // the hostile passage limited to +-1
 };
 
 // A 0.1 sine at 1 kHz, 170 ms of the passage, then the sine again.
@@ -56,7 +56,8 @@ Programme glitchProgramme (const AfterGlitchCase& c, double rate, Passage passag
             for (int n = 0; n < length; ++n)
             {
                 const float x = c.passage (n, noise.getSample (ch, n));
-                result.audio.setSample (ch, before + n, passage == Passage::fullScale ? std::clamp (x, -1.0f, 1.0f) : x);
+                result.audio.setSample (ch, before + n,
+                                        passage == Passage::fullScale ? std::clamp (x, -1.0f, 1.0f) : x);
             }
     return result;
 }
@@ -74,7 +75,7 @@ Programme processedProgramme (const AfterGlitchCase& c, double rate, Passage pas
     Engine engine;
     prepareEngine (engine, p, rate, 512);
     processInBlocks (engine, programme.audio, p, { 512, 100, 333 });
-    programme.passageEnd += engine.getDryDelay();   // where the passage has left the output
+    programme.passageEnd += engine.getDryDelay(); // where the passage has left the output
     return programme;
 }
 
@@ -100,7 +101,8 @@ TEST_P (AfterGlitchCases, LeaveNoMoreBehindThanAFullScalePassage)
     for (size_t w = 0; w + 1 < std::size (edgesMs); ++w)
     {
         const int start = from + static_cast<int> (edgesMs[w] * 0.001 * rate);
-        const int end = std::min (from + static_cast<int> (edgesMs[w + 1] * 0.001 * rate), hostile.audio.getNumSamples());
+        const int end =
+            std::min (from + static_cast<int> (edgesMs[w + 1] * 0.001 * rate), hostile.audio.getNumSamples());
         double hostileStray = 0.0, fullScaleStray = 0.0;
         for (int ch = 0; ch < 2; ++ch)
             for (int n = start; n < end; ++n)
@@ -113,7 +115,8 @@ TEST_P (AfterGlitchCases, LeaveNoMoreBehindThanAFullScalePassage)
                 fullScalePeak = std::max (fullScalePeak, static_cast<double> (std::abs (f)));
             }
 
-        EXPECT_LE (hostileStray, c.allowance * fullScaleStray) << edgesMs[w] << " to " << edgesMs[w + 1] << " ms after the passage";
+        EXPECT_LE (hostileStray, c.allowance * fullScaleStray)
+            << edgesMs[w] << " to " << edgesMs[w + 1] << " ms after the passage";
     }
     EXPECT_LE (hostilePeak, fullScalePeak);
 }
@@ -135,10 +138,12 @@ const AfterGlitchCase afterGlitchCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P (Passages, AfterGlitchCases,
-                          ::testing::Combine (::testing::ValuesIn (afterGlitchCases), ::testing::Values (48000.0, 96000.0, 192000.0)),
-                          [] (const auto& testInfo) {
+                          ::testing::Combine (::testing::ValuesIn (afterGlitchCases),
+                                              ::testing::Values (48000.0, 96000.0, 192000.0)),
+                          [] (const auto& testInfo)
+                          {
                               return std::string (std::get<0> (testInfo.param).name) + "_"
-                                   + std::to_string (static_cast<int> (std::get<1> (testInfo.param)));
+                                     + std::to_string (static_cast<int> (std::get<1> (testInfo.param)));
                           });
 
 // A sample beyond any real signal reaches only the dry path: to everything else, the follower and the
