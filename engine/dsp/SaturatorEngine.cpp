@@ -16,9 +16,13 @@ constexpr double fallbackRateHz = 48000.0;
 constexpr double lowestRateHz = 8000.0;       // the K-weighting's design breaks down below about 3.4 kHz
 constexpr double highestRateHz = 10000000.0;  // keeps the smoothers' step counts in range
 
-// A sample of, say, 3e38 times +12 dB would overflow the single-precision wet path and leave NaN in its
-// filters for good. 120 dB above full scale is far beyond any real signal; the dry path is not limited.
-constexpr float wetInputLimit = 1.0e6f;
+// The hottest input a real signal brings: +24 dBFS. Beyond it a sample comes from a fault upstream (a
+// filter that blew up, a broken plug-in before this one), not from audio. The wet path's slow states (the
+// follower's mean square, the envelopes, the shaper's low-pass and even-term average) would keep a fault's
+// 1e30 for seconds and blast the audio after it; clipped to this level it would still leave the thump of
+// the hottest real passage. So the wet path and the follower take such a sample as silence, as they take
+// a non-finite one, and nothing there can overflow; the dry path carries it as it came.
+constexpr float hottestInput = 16.0f;
 
 constexpr float minimumInputGain = 0.000001f;
 
@@ -58,6 +62,12 @@ void limitToFiniteRange (float* samples, int count) noexcept
     constexpr float largest = std::numeric_limits<float>::max();
     for (int i = 0; i < count; ++i)
         samples[i] = std::clamp (samples[i], -largest, largest);
+}
+
+void silenceFaults (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = std::abs (samples[i]) <= hottestInput ? samples[i] : 0.0f;
 }
 
 void setTargetIfFinite (juce::SmoothedValue<float>& smoother, float raw, float target) noexcept
@@ -362,6 +372,7 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
             scrubbedCopy[i] = x[i];
         }
         updateDryRing (c, count);
+        silenceFaults (scrubbedCopy, count);
 
         const float* dry = alignedDry[c].data();
         for (int i = 0; i < count; ++i)
@@ -372,8 +383,10 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
     if (dryWrite >= dryLength)
         dryWrite -= dryLength;
 
-    follower.processFrames (io, numChannels, count, followerGains.data());
-    prepareWetInput<numChannels> (io, count);
+    // The follower and the wet path read the copy in work, which prepareWetInput overwrites in place.
+    float* wetInput[numChannelSlots] { work.getWritePointer (0), work.getWritePointer (1) };
+    follower.processFrames (wetInput, numChannels, count, followerGains.data());
+    prepareWetInput<numChannels> (wetInput, count);
 
     if constexpr (numChannels > 0)
     {
@@ -397,7 +410,7 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
 }
 
 template <int numChannels>
-void SaturatorEngine::prepareWetInput (float* const* io, int count) noexcept
+void SaturatorEngine::prepareWetInput (float* const* input, int count) noexcept
 {
     // The gain in force for a sample is the input calibration before its smoother step times the
     // follower's gain before its frame.
@@ -425,18 +438,15 @@ void SaturatorEngine::prepareWetInput (float* const* io, int count) noexcept
         const Lanes b1 { emphasis[0].preB1, emphasis[second].preB1 };
         const Lanes a1 { emphasis[0].preA1, emphasis[second].preA1 };
         Lanes state { emphasis[0].preState, emphasis[second].preState };
-        const FloatLanes lowLimit { -wetInputLimit, -wetInputLimit };
-        const FloatLanes highLimit { wetInputLimit, wetInputLimit };
         float* wet[2] { work.getWritePointer (0), work.getWritePointer (1) };
-        const float* in[2] { io[0], io[second] };
+        const float* in[2] { input[0], input[second] };
 
         for (int i = 0; i < count; ++i)
         {
             const auto si = static_cast<size_t> (i);
             const float g = gains[si];
             const FloatLanes x { in[0][i], in[1][i] };
-            const FloatLanes product = x * g;
-            const FloatLanes driven = product < lowLimit ? lowLimit : (highLimit < product ? highLimit : product);
+            const FloatLanes driven = x * g;
 
             const Lanes wide = __builtin_convertvector (driven, Lanes);
             const Lanes y = EmphasisPair::step (wide, b0, b1, a1, state);

@@ -54,7 +54,9 @@ public:
     void setParameters (const Parameters& p) noexcept;
 
     /** Processes the first min(channels, 2) channels in place; further channels are left untouched.
-        Non-finite input samples become 0 in the buffer. Updates getInputPeak() and getHeat(). */
+        Non-finite input samples become 0 in the buffer. A sample beyond +24 dBFS, which no real signal
+        reaches, passes the dry path only: the loudness follower and the wet path take it as silence.
+        Updates getInputPeak() and getHeat(). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The host's bypass: the first min(channels, 2) channels become the input delayed by getDryDelay()
@@ -104,7 +106,7 @@ private:
     template <int numChannels>
     void processSection (float* const* io, int count) noexcept;
     template <int numChannels>
-    void prepareWetInput (float* const* io, int count) noexcept;
+    void prepareWetInput (float* const* input, int count) noexcept;
     void updateRecords (int count) noexcept;
     template <int numChannels>
     void mixOutput (float* const* io, int count) noexcept;

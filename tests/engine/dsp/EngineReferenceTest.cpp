@@ -66,6 +66,13 @@ const Scenario scenarios[] = {
 
     // A low tone under a high one at high drive: the share of the lows kept out of the drive, the
     // inverse shelf and the output one-pole on high harmonics.
+    // Hot signals above full scale, up to +23 dBFS, as a float path between plug-ins carries them: the
+    // whole wet path takes them as they are.
+    { "hot_climb", 2.0,
+      [] (int c, double t)
+      { return static_cast<float> (std::pow (10.0, (-12.0 + 17.5 * t) / 20.0) * sine (500.0 + 70.0 * c, t)); },
+      [] (double) { return at (80.0f, 1.5f); } },
+
     { "low_and_high", 1.0,
       [] (int c, double t) { return static_cast<float> (0.8 * sine (55.0, t) + (0.15 + 0.05 * c) * sine (6500.0, t)); },
       [] (double) { return at (90.0f, -1.5f); } },

@@ -402,14 +402,24 @@ TEST (EngineProcess, HugeFiniteInputLeavesTheWetPathUsable)
     processInBlocks (engine, burst, p, { 256 });
     EXPECT_TRUE (allFinite (burst));
 
-    // Afterwards the tone comes through at its level again (the dry part dominates the output).
+    // Afterwards the tone comes through as it does through an engine that never saw the spike. (The
+    // spike once held the loudness follower down for minutes, which the level alone did not show.)
+    Engine untouched;
+    prepareEngine (untouched, p, 48000.0, 256);
+    auto clean = makeSine (2, 4800, 1000.0, 48000.0, 0.25f);
+    processInBlocks (untouched, clean, p, { 256 });
     auto after = makeSine (2, 48000, 1000.0, 48000.0, 0.25f);
+    auto reference = after;
     processInBlocks (engine, after, p, { 256 });
+    processInBlocks (untouched, reference, p, { 256 });
     ASSERT_TRUE (allFinite (after));
     EXPECT_TRUE (std::isfinite (engine.getHeat()));
     EXPECT_GT (engine.getHeat(), 0.0f);
+    EXPECT_NEAR (toDb (engine.getFollower().getGain() / untouched.getFollower().getGain()), 0.0, 0.01);
     for (int c = 0; c < 2; ++c)
-        EXPECT_NEAR (toDb (amplitudeAt (after.getReadPointer (c), 24000, 19200, 1000.0, 48000.0) / 0.25), 0.0, 1.0);
+        EXPECT_NEAR (toDb (amplitudeAt (after.getReadPointer (c), 24000, 19200, 1000.0, 48000.0)
+                           / amplitudeAt (reference.getReadPointer (c), 24000, 19200, 1000.0, 48000.0)),
+                     0.0, 0.05);
 }
 
 //==============================================================================
