@@ -83,7 +83,8 @@ PresetData makePresetData (const Adapter& adapter, const juce::String& name)
 
 PresetStore makeStore (const Adapter& adapter)
 {
-    return { adapter.productCode, adapter.folders.empty() ? presetFolderCandidates (adapter.folderName) : adapter.folders };
+    return { adapter.productCode,
+             adapter.folders.empty() ? presetFolderCandidates (adapter.folderName) : adapter.folders };
 }
 
 float snapToLegalNormalised (juce::RangedAudioParameter& parameter, float v)

@@ -25,10 +25,10 @@ struct Adapter
     std::function<void()> beforeLoad;              ///< before a preset's values are applied
     std::function<void()> afterLoad;               ///< after values and extras are applied
     std::function<bool (const std::string& parameterId)> skipOnLoad; ///< true leaves that parameter alone
-    std::function<void (PresetData&)> writeExtras;                  ///< adds extras to a captured preset
-    std::function<void (const PresetData&)> readExtras;             ///< reads extras of a preset being loaded
-    ShownPreset* shownPreset = nullptr;            ///< may be null
-    std::vector<std::string> folders;              ///< explicit preset folders (UTF-8); empty: the default ones
+    std::function<void (PresetData&)> writeExtras;                   ///< adds extras to a captured preset
+    std::function<void (const PresetData&)> readExtras;              ///< reads extras of a preset being loaded
+    ShownPreset* shownPreset = nullptr;                              ///< may be null
+    std::vector<std::string> folders; ///< explicit preset folders (UTF-8); empty: the default ones
 
     Adapter() = default;
     Adapter (Adapter&&) = default;

@@ -90,7 +90,10 @@ void UserPresetMenu::clearShownPreset()
         adapter.shownPreset->clearUserPreset();
 }
 
-PresetData UserPresetMenu::makePresetData (const juce::String& name) const { return presets::makePresetData (adapter, name); }
+PresetData UserPresetMenu::makePresetData (const juce::String& name) const
+{
+    return presets::makePresetData (adapter, name);
+}
 
 PresetStore UserPresetMenu::makeStore() const { return presets::makeStore (adapter); }
 
@@ -126,8 +129,9 @@ void UserPresetMenu::handleMenuResult (int id)
 {
     const auto entryAt = [this] (int index) -> const Entry*
     {
-        return index >= 0 && static_cast<std::size_t> (index) < entries.size() ? &entries[static_cast<std::size_t> (index)]
-                                                                                : nullptr;
+        return index >= 0 && static_cast<std::size_t> (index) < entries.size()
+                   ? &entries[static_cast<std::size_t> (index)]
+                   : nullptr;
     };
 
     if (id == saveId)
@@ -233,43 +237,48 @@ void UserPresetMenu::notifyChanged()
 //==============================================================================
 void UserPresetMenu::promptSave()
 {
-    showTextDialog ("Save preset", "Name this preset:", shownName, "Save", [this] (const juce::String& text)
-    {
-        auto status = save (text, false);
-        if (status.getCode() == StatusCode::alreadyExists)
-        {
-            showConfirm ("Replace preset?", fromUtf8 (status.message) + " Replace it with the current settings?", "Replace",
-                         [this, text]
-                         {
-                             if (auto replaced = save (text, true); ! replaced.isOk())
-                                 showMessage ("Could not save preset", replaced.message);
-                         });
-        }
-        else if (! status.isOk())
-        {
-            showMessage ("Could not save preset", status.message);
-        }
-    });
+    showTextDialog ("Save preset", "Name this preset:", shownName, "Save",
+                    [this] (const juce::String& text)
+                    {
+                        auto status = save (text, false);
+                        if (status.getCode() == StatusCode::alreadyExists)
+                        {
+                            showConfirm ("Replace preset?",
+                                         fromUtf8 (status.message) + " Replace it with the current settings?",
+                                         "Replace",
+                                         [this, text]
+                                         {
+                                             if (auto replaced = save (text, true); ! replaced.isOk())
+                                                 showMessage ("Could not save preset", replaced.message);
+                                         });
+                        }
+                        else if (! status.isOk())
+                        {
+                            showMessage ("Could not save preset", status.message);
+                        }
+                    });
 }
 
 void UserPresetMenu::promptRename (Entry entry)
 {
     const auto name = fromUtf8 (entry.name);
-    showTextDialog ("Rename preset", "New name:", name, "Rename", [this, entry = std::move (entry)] (const juce::String& text)
-    {
-        if (auto status = rename (entry, text); ! status.isOk())
-            showMessage ("Could not rename preset", status.message);
-    });
+    showTextDialog ("Rename preset", "New name:", name, "Rename",
+                    [this, entry = std::move (entry)] (const juce::String& text)
+                    {
+                        if (auto status = rename (entry, text); ! status.isOk())
+                            showMessage ("Could not rename preset", status.message);
+                    });
 }
 
 void UserPresetMenu::confirmDelete (Entry entry)
 {
     const auto message = "Delete " + inQuotes (entry.name) + "? This cannot be undone.";
-    showConfirm ("Delete preset?", message, "Delete", [this, entry = std::move (entry)]
-    {
-        if (auto status = remove (entry); ! status.isOk())
-            showMessage ("Could not delete preset", status.message);
-    });
+    showConfirm ("Delete preset?", message, "Delete",
+                 [this, entry = std::move (entry)]
+                 {
+                     if (auto status = remove (entry); ! status.isOk())
+                         showMessage ("Could not delete preset", status.message);
+                 });
 }
 
 void UserPresetMenu::showPresetFolder()
@@ -286,7 +295,11 @@ void UserPresetMenu::showPresetFolder()
         return toPath (text, path) && std::filesystem::is_directory (path, error) && ! error;
     };
     const auto chosen = std::find_if (folders.begin(), folders.end(), isDirectory);
-    const juce::File folder (fromUtf8 (chosen != folders.end() ? *chosen : folders.front()));
+    const auto folderText = fromUtf8 (chosen != folders.end() ? *chosen : folders.front());
+    if (! juce::File::isAbsolutePath (folderText))
+        return;
+
+    const juce::File folder (folderText);
 
     if (! folder.isDirectory())
         (void) folder.createDirectory();
@@ -306,14 +319,16 @@ juce::AlertWindow* UserPresetMenu::createAlert (const juce::String& title, const
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, owner);
     window->setLookAndFeel (&owner->getLookAndFeel());
 
-    openAlerts.erase (std::remove_if (openAlerts.begin(), openAlerts.end(), [] (const auto& w) { return w == nullptr; }),
-                      openAlerts.end());
+    openAlerts.erase (
+        std::remove_if (openAlerts.begin(), openAlerts.end(), [] (const auto& w) { return w == nullptr; }),
+        openAlerts.end());
     openAlerts.emplace_back (window);
     return window;
 }
 
-void UserPresetMenu::showTextDialog (const juce::String& title, const juce::String& message, const juce::String& initialText,
-                                     const juce::String& confirmText, std::function<void (const juce::String&)> onConfirm)
+void UserPresetMenu::showTextDialog (const juce::String& title, const juce::String& message,
+                                     const juce::String& initialText, const juce::String& confirmText,
+                                     std::function<void (const juce::String&)> onConfirm)
 {
     auto* window = createAlert (title, message);
     window->addTextEditor (nameField, initialText);
@@ -333,8 +348,8 @@ void UserPresetMenu::showTextDialog (const juce::String& title, const juce::Stri
                              true);
 }
 
-void UserPresetMenu::showConfirm (const juce::String& title, const juce::String& message, const juce::String& confirmText,
-                                  std::function<void()> onConfirm)
+void UserPresetMenu::showConfirm (const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmText, std::function<void()> onConfirm)
 {
     auto* window = createAlert (title, message);
     window->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));

@@ -68,8 +68,10 @@ public:
     /** Acts on an id of the section; ids of no item, or of entries that no longer exist, do nothing. */
     void handleMenuResult (int id);
 
-    /** Saves the current settings under `name`. Refused with 11 when that preset exists and
-        `replaceExisting` is false. */
+    /** Saves the current settings under `name` (trimmed); on success it becomes the shown name and
+        onChanged is called. Refused with 11 when that preset exists (also in other letter case, or under
+        a name that maps to the same file) and `replaceExisting` is false; with true, that very file is
+        overwritten. */
     [[nodiscard]] Status save (const juce::String& name, bool replaceExisting);
 
     /** Loads a listed preset (see tarnel::presets::loadPreset); on success the shown name follows and
@@ -85,7 +87,7 @@ public:
         Fails silently: without a file browser nothing happens. */
     void showPresetFolder();
 
-    [[nodiscard]] const Adapter& getAdapter() const noexcept { return adapter; }
+    /** The presets of the section last built, at most maxEntries; the item ids index into them. */
     [[nodiscard]] const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
 private:

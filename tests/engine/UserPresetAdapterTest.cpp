@@ -48,7 +48,8 @@ TEST (UserPresetAdapter, DescribesThisProductAndItsShownPreset)
     EXPECT_EQ (adapter.excludedParameterIds, (std::vector<std::string> { "power", "incal", "auto" }));
     EXPECT_EQ (adapter.shownPreset, &p.shownPreset);
     EXPECT_TRUE (adapter.folders.empty());
-    EXPECT_FALSE (adapter.beforeLoad || adapter.afterLoad || adapter.skipOnLoad || adapter.writeExtras || adapter.readExtras);
+    EXPECT_FALSE (adapter.beforeLoad || adapter.afterLoad || adapter.skipOnLoad || adapter.writeExtras
+                  || adapter.readExtras);
 
     std::vector<std::string> ids;
     for (auto* parameter : collectPresetParameters (adapter))
@@ -56,7 +57,8 @@ TEST (UserPresetAdapter, DescribesThisProductAndItsShownPreset)
     EXPECT_EQ (ids, (std::vector<std::string> { "drive", "tone", "mix", "output" }));
 
     const auto expected = pruma::test::sandboxHome().getChildFile (".local/share/Tarnel Audio/Presets/Pruma Saturator");
-    EXPECT_EQ (makeStore (adapter).getFolders(), (std::vector<std::string> { expected.getFullPathName().toStdString() }));
+    EXPECT_EQ (makeStore (adapter).getFolders(),
+               (std::vector<std::string> { expected.getFullPathName().toStdString() }));
 }
 
 // Bypass, input calibration and loudness match belong to the session, not to the sound a preset keeps.
@@ -110,9 +112,12 @@ TEST (UserPresetAdapter, ExcludedValuesInAFileAreNeverApplied)
     setPlain (p, "incal", 3.0f);
 
     Entry entry;
-    ASSERT_TRUE (store.save ({ "Prm1", "Sneaky", { { "drive", 0.5f }, { "power", 0.0f }, { "incal", 0.0f }, { "auto", 0.0f } }, {} },
-                             false, &entry)
-                     .isOk());
+    ASSERT_TRUE (
+        store
+            .save (
+                { "Prm1", "Sneaky", { { "drive", 0.5f }, { "power", 0.0f }, { "incal", 0.0f }, { "auto", 0.0f } }, {} },
+                false, &entry)
+            .isOk());
     juce::String name;
     ASSERT_TRUE (loadPreset (adapter, entry, name).isOk());
     EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue ("drive")->load(), 50.0f);

@@ -11,14 +11,17 @@ class PresetProcessor : public juce::AudioProcessor
 public:
     PresetProcessor()
     {
-        addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID ("gain", 1), "Gain", continuous(), 0.25f));
-        addParameter (fine = new juce::AudioParameterFloat (juce::ParameterID ("fine", 1), "Fine",
-                                                            juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 20.0f));
+        addParameter (gain =
+                          new juce::AudioParameterFloat (juce::ParameterID ("gain", 1), "Gain", continuous(), 0.25f));
+        addParameter (fine =
+                          new juce::AudioParameterFloat (juce::ParameterID ("fine", 1), "Fine",
+                                                         juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 20.0f));
         addParameter (steps = new juce::AudioParameterFloat (juce::ParameterID ("steps", 1), "Steps",
                                                              juce::NormalisableRange<float> (0.0f, 10.0f, 1.0f), 5.0f));
         addParameter (toggle = new juce::AudioParameterBool (juce::ParameterID ("toggle", 1), "Toggle", false));
         addParameter (kept = new juce::AudioParameterFloat (juce::ParameterID ("kept", 1), "Kept", continuous(), 0.5f));
-        addParameter (badId = new juce::AudioParameterFloat (juce::ParameterID ("bad id", 1), "Bad", continuous(), 0.5f));
+        addParameter (badId =
+                          new juce::AudioParameterFloat (juce::ParameterID ("bad id", 1), "Bad", continuous(), 0.5f));
         addParameter (bypass = new juce::AudioParameterBool (juce::ParameterID ("bypass", 1), "Bypass", false));
     }
 

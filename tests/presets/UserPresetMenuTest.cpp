@@ -156,7 +156,8 @@ protected:
 
     std::filesystem::path pathOf (const std::string& fileName) const { return folder / fileName; }
 
-    void writePreset (const std::string& fileName, const std::string& name, float gain, const std::string& product = "Tst1")
+    void writePreset (const std::string& fileName, const std::string& name, float gain,
+                      const std::string& product = "Tst1")
     {
         std::string text;
         ASSERT_TRUE (writePresetText ({ product, name, { { "gain", gain } }, {} }, text).isOk());
@@ -166,7 +167,8 @@ protected:
     float storedGain (const std::string& fileName)
     {
         PresetData data;
-        EXPECT_TRUE (PresetStore ("Tst1", { folder.string() }).load (pathOf (fileName).string(), data).isOk()) << fileName;
+        EXPECT_TRUE (PresetStore ("Tst1", { folder.string() }).load (pathOf (fileName).string(), data).isOk())
+            << fileName;
         return data.params.empty() ? -1.0f : data.params[0].value;
     }
 
@@ -178,7 +180,8 @@ protected:
         popup.addItem (1, "Factory row");
         menu->addUserSection (popup);
         std::vector<std::string> lines;
-        std::function<void (const juce::PopupMenu&, const std::string&)> walk = [&] (const juce::PopupMenu& m, const std::string& indent)
+        std::function<void (const juce::PopupMenu&, const std::string&)> walk =
+            [&] (const juce::PopupMenu& m, const std::string& indent)
         {
             for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
             {
@@ -189,8 +192,9 @@ protected:
                 else if (item.isSectionHeader)
                     line += "[" + item.text.toStdString() + "]";
                 else
-                    line += (item.itemID != 0 ? std::to_string (item.itemID) + " " : std::string()) + item.text.toStdString()
-                            + (item.isTicked ? " (ticked)" : "") + (item.isEnabled ? "" : " (disabled)");
+                    line += (item.itemID != 0 ? std::to_string (item.itemID) + " " : std::string())
+                            + item.text.toStdString() + (item.isTicked ? " (ticked)" : "")
+                            + (item.isEnabled ? "" : " (disabled)");
                 lines.push_back (line);
                 if (item.subMenu != nullptr)
                     walk (*item.subMenu, indent + "  ");
@@ -203,9 +207,10 @@ protected:
 
 TEST_F (Menu, WithoutPresetsOnlySavingAndTheFolderAreOffered)
 {
-    EXPECT_EQ (section(), (std::vector<std::string> { "1 Factory row", "---", "[User]", "10000 No saved presets yet (disabled)", "---",
-                                                      "10001 Save preset...", "Rename preset (disabled)",
-                                                      "Delete preset (disabled)", "10002 Show preset folder" }));
+    EXPECT_EQ (section(),
+               (std::vector<std::string> { "1 Factory row", "---", "[User]", "10000 No saved presets yet (disabled)",
+                                           "---", "10001 Save preset...", "Rename preset (disabled)",
+                                           "Delete preset (disabled)", "10002 Show preset folder" }));
 }
 
 TEST_F (Menu, ListsPresetsSortedWithTheShownOneTickedAndIdsForEachAction)
@@ -216,10 +221,10 @@ TEST_F (Menu, ListsPresetsSortedWithTheShownOneTickedAndIdsForEachAction)
     shown.setUserPreset ("bright");
     menu->refreshShownPreset();
 
-    EXPECT_EQ (section(), (std::vector<std::string> { "1 Factory row", "---", "[User]", "10100 Airy", "10101 bright (ticked)", "---",
-                                                      "10001 Save preset...", "Rename preset", "  10500 Airy",
-                                                      "  10501 bright", "Delete preset", "  10900 Airy", "  10901 bright",
-                                                      "10002 Show preset folder" }));
+    EXPECT_EQ (section(), (std::vector<std::string> {
+                              "1 Factory row", "---", "[User]", "10100 Airy", "10101 bright (ticked)", "---",
+                              "10001 Save preset...", "Rename preset", "  10500 Airy", "  10501 bright",
+                              "Delete preset", "  10900 Airy", "  10901 bright", "10002 Show preset folder" }));
 }
 
 TEST_F (Menu, MoreThanFourHundredPresetsListTheFirstFourHundred)
@@ -283,10 +288,22 @@ TEST_F (Menu, SaveRefusalsAreShownUnderTheirTitle)
     const std::vector<Case> cases {
         { "", {}, "Could not save preset", "A preset needs a name." },
         { "    ", {}, "Could not save preset", "A preset needs a name." },
-        { "Warm", {}, "Replace preset?", "A preset called \"Warm\" already exists. Replace it with the current settings?" },
-        { "WARM", {}, "Replace preset?", "A preset called \"Warm\" already exists. Replace it with the current settings?" },
-        { "a:b", {}, "Replace preset?", "A preset called \"a/b\" already exists. Replace it with the current settings?" },
-        { "Fresh", { blocked }, "Could not save preset", "Could not write the preset. Check the presets folder and free space." },
+        { "Warm",
+          {},
+          "Replace preset?",
+          "A preset called \"Warm\" already exists. Replace it with the current settings?" },
+        { "WARM",
+          {},
+          "Replace preset?",
+          "A preset called \"Warm\" already exists. Replace it with the current settings?" },
+        { "a:b",
+          {},
+          "Replace preset?",
+          "A preset called \"a/b\" already exists. Replace it with the current settings?" },
+        { "Fresh",
+          { blocked },
+          "Could not save preset",
+          "Could not write the preset. Check the presets folder and free space." },
     };
 
     for (const auto& c : cases)
@@ -300,8 +317,8 @@ TEST_F (Menu, SaveRefusalsAreShownUnderTheirTitle)
         EXPECT_EQ (seen.title, c.title) << c.typed;
         EXPECT_EQ (seen.message, c.message) << c.typed;
         const auto isReplace = juce::String (c.title) == "Replace preset?";
-        const std::vector<juce::String> buttons = isReplace ? std::vector<juce::String> { "Replace", "Cancel" }
-                                                            : std::vector<juce::String> { "OK" };
+        const std::vector<juce::String> buttons =
+            isReplace ? std::vector<juce::String> { "Replace", "Cancel" } : std::vector<juce::String> { "OK" };
         EXPECT_EQ (seen.buttons, buttons) << c.typed;
         press (refusal, isReplace ? "Cancel" : "OK");
         EXPECT_TRUE (caseMenu->getShownName().isEmpty()) << c.typed;
@@ -578,11 +595,13 @@ protected:
     {
         auto* field = dialog.getTextEditor ("name");
         ASSERT_NE (field, nullptr);
-        ASSERT_TRUE (pumpUntil ([&]
-        {
-            field->grabKeyboardFocus();
-            return field->hasKeyboardFocus (false);
-        })) << "the name field never took the focus";
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                field->grabKeyboardFocus();
+                return field->hasKeyboardFocus (false);
+            }))
+            << "the name field never took the focus";
         for (auto c : text)
             dialog.getPeer()->handleKeyPress (juce::KeyPress (static_cast<int> (c), {}, c));
     }
@@ -686,8 +705,9 @@ protected:
     void SetUp() override
     {
         Menu::SetUp();
-        writeBytes (bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + record.string()
-                                          + ".part'\nmv '" + record.string() + ".part' '" + record.string() + "'\n");
+        writeBytes (bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '"
+                                          + record.string() + ".part'\nmv '" + record.string() + ".part' '"
+                                          + record.string() + "'\n");
         std::filesystem::permissions (bin / "xdg-open", std::filesystem::perms::owner_all);
         ::setenv ("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
     }
