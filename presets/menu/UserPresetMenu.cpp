@@ -83,6 +83,14 @@ void UserPresetMenu::refreshShownPreset()
     shownName = adapter.shownPreset != nullptr ? adapter.shownPreset->read().userPreset : juce::String();
 }
 
+void UserPresetMenu::followShownPreset()
+{
+    // The editor clears the record, not this menu, when a knob moves away from the preset's values; the
+    // record then is the truth. A stale name here would come back as shown after any later change.
+    if (adapter.shownPreset != nullptr)
+        refreshShownPreset();
+}
+
 void UserPresetMenu::clearShownPreset()
 {
     shownName.clear();
@@ -100,6 +108,7 @@ PresetStore UserPresetMenu::makeStore() const { return presets::makeStore (adapt
 //==============================================================================
 void UserPresetMenu::addUserSection (juce::PopupMenu& menu)
 {
+    followShownPreset();
     entries = limitMenuEntries (makeStore().list());
     const bool hasEntries = ! entries.empty();
 
@@ -178,6 +187,8 @@ Status UserPresetMenu::save (const juce::String& name, bool replaceExisting)
         return status;
 
     shownName = fromUtf8 (saved.name);
+    if (adapter.shownPreset != nullptr)
+        adapter.shownPreset->setUserPreset (shownName);
     notifyChanged();
     return status;
 }
@@ -202,6 +213,7 @@ Status UserPresetMenu::rename (const Entry& entry, const juce::String& newName)
     if (! status.isOk())
         return status;
 
+    followShownPreset();
     const auto newShownName = fromUtf8 (renamed.name);
     if (matchesShownName (entry.name, shownName))
         shownName = newShownName;
@@ -220,6 +232,7 @@ Status UserPresetMenu::remove (const Entry& entry)
     if (auto status = store.remove (entry); ! status.isOk())
         return status;
 
+    followShownPreset();
     if (matchesShownName (entry.name, shownName))
         shownName.clear();
     if (adapter.shownPreset != nullptr && matchesShownName (entry.name, adapter.shownPreset->read().userPreset))
@@ -237,6 +250,7 @@ void UserPresetMenu::notifyChanged()
 //==============================================================================
 void UserPresetMenu::promptSave()
 {
+    followShownPreset();
     showTextDialog ("Save preset", "Name this preset:", shownName, "Save",
                     [this] (const juce::String& text)
                     {

@@ -57,7 +57,8 @@ public:
     /** Empties the shown name and the processor's record. */
     void clearShownPreset();
 
-    /** Name of the user preset shown as current; empty for none. */
+    /** Name of the user preset shown as current; empty for none. With a shown-preset record it follows
+        the record whenever the section is built, a save dialog opens, or a rename or delete is done. */
     [[nodiscard]] const juce::String& getShownName() const noexcept { return shownName; }
 
     /** Appends a separator, the header "User", the presets (ticked: the shown one) or "No saved presets
@@ -68,8 +69,8 @@ public:
     /** Acts on an id of the section; ids of no item, or of entries that no longer exist, do nothing. */
     void handleMenuResult (int id);
 
-    /** Saves the current settings under `name` (trimmed); on success it becomes the shown name and
-        onChanged is called. Refused with 11 when that preset exists (also in other letter case, or under
+    /** Saves the current settings under `name` (trimmed); on success it becomes the shown name (and the
+        record's) and onChanged is called. Refused with 11 when that preset exists (also in other letter case, or under
         a name that maps to the same file) and `replaceExisting` is false; with true, that very file is
         overwritten. */
     [[nodiscard]] Status save (const juce::String& name, bool replaceExisting);
@@ -104,6 +105,7 @@ private:
                       std::function<void()> onConfirm);
     void showMessage (const juce::String& title, const std::string& message);
 
+    void followShownPreset();
     void notifyChanged();
 
     Adapter adapter;

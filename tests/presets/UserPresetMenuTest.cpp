@@ -135,14 +135,14 @@ protected:
         EXPECT_TRUE (openDialogs().empty());
     }
 
-    std::unique_ptr<UserPresetMenu> makeMenu (std::vector<std::string> folders = {})
+    std::unique_ptr<UserPresetMenu> makeMenu (std::vector<std::string> folders = {}, ShownPreset* record = nullptr)
     {
         Adapter a;
         a.processor = &processor;
         a.productCode = "Tst1";
         a.folderName = "Test Product";
         a.excludedParameterIds = { "kept" };
-        a.shownPreset = &shown;
+        a.shownPreset = record != nullptr ? record : &shown;
         a.folders = folders.empty() ? std::vector<std::string> { folder.string() } : std::move (folders);
         auto m = std::make_unique<UserPresetMenu> (std::move (a), editor);
         m->onLoaded = [this] (const juce::String& name)
@@ -263,6 +263,7 @@ TEST_F (Menu, SavingListsTheNewPresetAsShownAndTicked)
     EXPECT_TRUE (openDialogs().empty());
     EXPECT_EQ (storedGain ("Warm bus.tnpreset"), 0.75f);
     EXPECT_EQ (menu->getShownName(), "Warm bus");
+    EXPECT_EQ (shown.read().userPreset, "Warm bus");
     EXPECT_EQ (changedCalls, 1);
     EXPECT_EQ (section()[3], "10100 Warm bus (ticked)");
 
@@ -538,6 +539,34 @@ TEST_F (Menu, DeletingAFileThatChangedMeanwhileIsRefusedAndTouchesNoOtherFile)
     EXPECT_EQ (changedCalls, 0);
 }
 
+// The editor clears the processor's record when a knob leaves the loaded preset's values; after that an
+// unrelated rename or delete must not report the old preset as shown again.
+TEST_F (Menu, AShownPresetTheEditorLetGoOfStaysGoneAfterLaterChanges)
+{
+    writePreset ("Warm.tnpreset", "Warm", 0.75f);
+    writePreset ("Other.tnpreset", "Other", 0.5f);
+    writePreset ("Third.tnpreset", "Third", 0.5f);
+    section();
+    ASSERT_TRUE (menu->loadPreset (menu->getEntries()[2]).isOk()); // Other, Third, Warm
+    EXPECT_EQ (menu->getShownName(), "Warm");
+
+    shown.clearUserPreset();
+    menu->confirmDelete (menu->getEntries()[0]);
+    press (onlyDialog(), "Delete");
+    EXPECT_EQ (changedCalls, 1);
+    EXPECT_TRUE (menu->getShownName().isEmpty());
+
+    ASSERT_TRUE (menu->loadPreset ({ "Warm", pathOf ("Warm.tnpreset").string() }).isOk());
+    shown.clearUserPreset();
+    section();
+    menu->promptRename (menu->getEntries()[0]); // Third
+    answer (onlyDialog(), "Fourth", "Rename");
+    EXPECT_EQ (changedCalls, 2);
+    EXPECT_TRUE (menu->getShownName().isEmpty());
+    EXPECT_EQ (section()[3], "10100 Fourth");
+    EXPECT_EQ (section()[4], "10101 Warm");
+}
+
 TEST_F (Menu, ShownNameFollowsTheProcessorsRecord)
 {
     shown.setUserPreset ("Restored");
@@ -564,7 +593,8 @@ TEST_F (Menu, ShownNameFollowsTheProcessorsRecord)
 
 TEST_F (Menu, APresetSavedByAnotherInstanceIsListedNextTimeTheMenuOpens)
 {
-    auto other = makeMenu();
+    ShownPreset otherRecord;
+    auto other = makeMenu ({}, &otherRecord);
     EXPECT_TRUE (other->save ("From elsewhere", false).isOk());
     const auto lines = section();
     EXPECT_EQ (lines[3], "10100 From elsewhere");
