@@ -240,6 +240,17 @@ bool PrumaAudioProcessor::userPresetValuesUnchanged() const
     return true;
 }
 
+tarnel::presets::Adapter PrumaAudioProcessor::makeUserPresetAdapter()
+{
+    tarnel::presets::Adapter adapter;
+    adapter.processor = this;
+    adapter.productCode = "Prm1";
+    adapter.folderName = "Pruma Saturator";
+    adapter.excludedParameterIds = { pruma::ids::power, pruma::ids::incal, pruma::ids::autoGain };
+    adapter.shownPreset = &shownPreset;
+    return adapter;
+}
+
 void PrumaAudioProcessor::captureUserPresetValues()
 {
     const auto now = currentUserPresetValues();

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/PeakHold.h"
 #include "engine/dsp/SaturatorEngine.h"
+#include "presets/PresetAdapter.h"
 #include "presets/ShownPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,6 +55,12 @@ public:
 
     /** Remembers drive, tone, mix and output as the values of the shown user preset. */
     void captureUserPresetValues();
+
+    /** What the user-preset code needs of this processor: its parameters without "power", "incal" and
+        "auto" (user presets leave bypass, calibration and loudness match alone), the product code and
+        folder, and the shown-preset record. The adapter points into this processor, which must outlive
+        it. Message thread. */
+    [[nodiscard]] tarnel::presets::Adapter makeUserPresetAdapter();
 
     //==============================================================================
     tarnel::presets::ShownPreset shownPreset;

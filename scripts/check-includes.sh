@@ -17,6 +17,7 @@ layer_of() {
         uikit/*) echo kit ;;
         editor/*) echo editor ;;
         assets/*) echo assets ;;
+        presets/menu/*) echo presetsmenu ;;
         presets/*) echo presets ;;
         midilearn/*) echo midilearn ;;
         updates/*) echo updates ;;
@@ -32,7 +33,9 @@ forbidden=" \
     kit:engine kit:dsp kit:editor glass:engine glass:dsp glass:editor \
     glass:kit \
     presets:editor updates:editor midilearn:editor \
-    presets:engine presets:dsp "
+    presets:engine presets:dsp \
+    presets:presetsmenu engine:presetsmenu dsp:presetsmenu \
+    presetsmenu:editor presetsmenu:engine presetsmenu:dsp "
 
 failures=0
 while IFS= read -r file; do

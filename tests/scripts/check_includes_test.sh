@@ -11,7 +11,7 @@ git init -q .
 
 header() { mkdir -p "$(dirname "$1")"; echo "#pragma once" > "$1"; }
 for h in engine/Processor.h engine/dsp/Filter.h uikit/Slider.h uikit/glass/Look.h editor/Knob.h \
-         assets/Art.h presets/Store.h updates/Checker.h midilearn/Learn.h app/Entry.h; do
+         assets/Art.h presets/Store.h presets/menu/Menu.h updates/Checker.h midilearn/Learn.h app/Entry.h; do
     header "$h"
 done
 
@@ -43,6 +43,11 @@ expect fail uikit/Slider.cpp      '#include "editor/Knob.h"'        "kit must no
 expect fail uikit/glass/Look.cpp  '#include "uikit/Slider.h"'       "glass must not include kit"
 expect fail presets/Store.cpp     '#include "editor/Knob.h"'        "presets must not include editor"
 expect fail presets/Store.cpp     '#include "engine/Processor.h"'   "presets must not include engine"
+expect fail presets/Store.cpp     '#include "presets/menu/Menu.h"'  "presets must not include presetsmenu"
+expect fail engine/Processor.cpp  '#include "presets/menu/Menu.h"'  "engine must not include presetsmenu"
+expect fail presets/menu/Menu.cpp '#include "editor/Knob.h"'        "presetsmenu must not include editor"
+expect pass presets/menu/Menu.cpp '#include "presets/Store.h"'
+expect pass editor/Knob.cpp       '#include "presets/menu/Menu.h"'
 expect fail updates/Checker.cpp   '#include "editor/Knob.h"'        "updates must not include editor"
 expect fail midilearn/Learn.cpp   '#include <editor/Knob.h>'        "midilearn must not include editor"
 expect fail uikit/glass/Look.cpp  '#include "../Slider.h"'          "by its path from the repository root"
