@@ -140,6 +140,9 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     readout.setName ("Input and output peak dBFS; power and Auto state");
     refreshPresetName();
 
+    userPresetMenu.onLoaded = [this] (const juce::String&) { snapshotUserPreset(); };
+    userPresetMenu.onChanged = [this] { snapshotUserPreset(); };
+
     setWantsKeyboardFocus (true);
 
     driveKnob.setTooltip (juce::CharPointer_UTF8 ("DRIVE \xe2\x80\x94 the one sound, deeper; 0\xe2\x80\x93"
@@ -405,6 +408,7 @@ void PrumaAudioProcessorEditor::refreshPresetName()
     {
         restoreCountSeen = true;
         seenRestoreCount = restoreCount;
+        userPresetMenu.refreshShownPreset();
         const auto restoredName = pluginProcessor.shownPreset.read().userPreset;
         if (restoredName.isNotEmpty() && pluginProcessor.userPresetValuesUnchanged())
         {
@@ -413,6 +417,8 @@ void PrumaAudioProcessorEditor::refreshPresetName()
         }
         else
         {
+            if (restoredName.isNotEmpty())
+                userPresetMenu.clearShownPreset();
             shownUserPreset = {};
         }
     }
@@ -467,8 +473,8 @@ void PrumaAudioProcessorEditor::refreshPresetName()
 
 void PrumaAudioProcessorEditor::clearShownUserPreset()
 {
+    userPresetMenu.clearShownPreset();
     shownUserPreset = {};
-    pluginProcessor.shownPreset.clearUserPreset();
 }
 
 void PrumaAudioProcessorEditor::stepStartingPoint (int direction)
@@ -534,16 +540,23 @@ void PrumaAudioProcessorEditor::buildStartingPoints (juce::PopupMenu& menu)
             });
         menu.addItem (std::move (item));
     }
+    userPresetMenu.addUserSection (menu);
 }
 
 void PrumaAudioProcessorEditor::handlePresetMenuResult (int id)
 {
-    // Only the user-preset section carries ids, and it joins with the user presets.
-    juce::ignoreUnused (id);
+    // Only the user section carries ids; a dismissed menu gives 0.
+    if (id < tarnel::presets::UserPresetMenu::firstId || id > tarnel::presets::UserPresetMenu::lastId)
+        return;
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    cancelKnobGestures();
+    if (self != nullptr)
+        userPresetMenu.handleMenuResult (id);
 }
 
 void PrumaAudioProcessorEditor::snapshotUserPreset()
 {
+    shownUserPreset = userPresetMenu.getShownName();
     userPresetSnapshot = readPresetValues();
     if (shownUserPreset.isNotEmpty())
     {

@@ -8,6 +8,7 @@
 #include "editor/SignalReadout.h"
 #include "editor/TipsKey.h"
 #include "engine/PrumaAudioProcessor.h"
+#include "presets/menu/UserPresetMenu.h"
 #include "uikit/EditorSize.h"
 #include "uikit/FeelSlider.h"
 #include "uikit/ParameterValueEntry.h"
@@ -85,6 +86,7 @@ public:
     [[nodiscard]] plexa4::ui::ParameterValueEntry* getValueEntry (int index) const noexcept;
     [[nodiscard]] plexa4::ui::EditorSize& getEditorSize() noexcept { return editorSize; }
     [[nodiscard]] int getStartingPointIndex() const noexcept { return startingPointIndex; }
+    [[nodiscard]] tarnel::presets::UserPresetMenu& getUserPresetMenu() noexcept { return userPresetMenu; }
     [[nodiscard]] bool isPresetMenuOpen() const noexcept { return presetMenuOpen; }
     [[nodiscard]] const juce::Image& getFaceCache() const noexcept { return faceCache; }
     [[nodiscard]] int getFaceBuildCount() const noexcept { return faceBuilds; }
@@ -117,6 +119,7 @@ private:
     int startingPointIndex = -1;
     float lastInputDb = -100.0f, lastOutputDb = -100.0f;
     bool presetMenuOpen = false;
+    tarnel::presets::UserPresetMenu userPresetMenu { pluginProcessor.makeUserPresetAdapter(), *this };
     juce::String shownUserPreset;
     std::array<float, 4> userPresetSnapshot {};
     int seenRestoreCount = 0;

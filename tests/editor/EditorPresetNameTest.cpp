@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using pruma::test::EditorFixture;
@@ -30,7 +32,8 @@ std::vector<MenuRow> startingPointRows (PrumaAudioProcessorEditor& e)
     juce::PopupMenu menu;
     e.buildStartingPoints (menu);
     std::vector<MenuRow> rows;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    // The factory rows come first; the user section starts at its separator.
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next() && ! it.getItem().isSeparator;)
         rows.push_back ({ it.getItem().text, it.getItem().isTicked });
     return rows;
 }
@@ -178,4 +181,82 @@ TEST (EditorPresetName, RestoredNameIsDroppedWhenAutomationMovesAValueBeforeTheE
     EXPECT_TRUE (f.processor.shownPreset.read().userPreset.isEmpty());
 }
 
+//==============================================================================
+std::optional<MenuRow> userRow (PrumaAudioProcessorEditor& e, const juce::String& name)
+{
+    juce::PopupMenu menu;
+    e.buildStartingPoints (menu);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID >= 10100 && it.getItem().itemID < 10500 && it.getItem().text == name)
+            return MenuRow { it.getItem().text, it.getItem().isTicked };
+    return std::nullopt;
+}
+
+int loadIdOf (PrumaAudioProcessorEditor& e, const juce::String& name)
+{
+    juce::PopupMenu menu;
+    e.buildStartingPoints (menu);
+    const auto& entries = e.getUserPresetMenu().getEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (juce::String (entries[i].name) == name)
+            return 10100 + static_cast<int> (i);
+    return -1;
+}
+
+TEST (EditorUserPresets, ASavedPresetIsShownUntilAKnobMovesAndComesBackWhenLoaded)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+    setValues (f.processor, 61.0f, 1.0f, 70.0f, -2.0f);
+    ASSERT_TRUE (e.getUserPresetMenu().save ("Editor Kick", true).isOk());
+    EXPECT_EQ (shownName (e), "Editor Kick");
+    EXPECT_EQ (f.processor.shownPreset.read().userPreset, "Editor Kick");
+    const auto row = userRow (e, "Editor Kick");
+    ASSERT_TRUE (row.has_value());
+    EXPECT_TRUE (row->ticked);
+    for (const auto& factory : startingPointRows (e))
+        EXPECT_FALSE (factory.ticked) << factory.name;
+
+    // Only the four values count; a moved knob drops the name in the editor and in the record.
+    setPlain (f.processor, "incal", 2.0f);
+    e.animateFrame (1.0);
+    EXPECT_EQ (shownName (e), "Editor Kick");
+    setPlain (f.processor, "drive", 38.0f);
+    e.animateFrame (2.0);
+    EXPECT_EQ (shownName (e), "Custom");
+    EXPECT_TRUE (f.processor.shownPreset.read().userPreset.isEmpty());
+    EXPECT_FALSE (userRow (e, "Editor Kick")->ticked);
+
+    // Loading it from the menu brings the values and the name back; the session saves the name.
+    const auto id = loadIdOf (e, "Editor Kick");
+    ASSERT_GE (id, 10100);
+    e.handlePresetMenuResult (id);
+    EXPECT_EQ (f.processor.parameters.getRawParameterValue ("drive")->load(), 61.0f);
+    EXPECT_EQ (shownName (e), "Editor Kick");
+
+    juce::MemoryBlock session;
+    f.processor.getStateInformation (session);
+    PrumaAudioProcessor reopened;
+    reopened.setStateInformation (session.getData(), static_cast<int> (session.getSize()));
+    PrumaAudioProcessorEditor reopenedEditor (reopened);
+    EXPECT_EQ (shownName (reopenedEditor), "Editor Kick");
+}
+
+TEST (EditorUserPresets, ChoosingAFactoryRowClearsTheShownUserPreset)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+    setValues (f.processor, 44.0f, 0.5f, 90.0f, 1.0f);
+    ASSERT_TRUE (e.getUserPresetMenu().save ("Editor Snare", true).isOk());
+    ASSERT_EQ (shownName (e), "Editor Snare");
+    chooseRow (e, 3);
+    EXPECT_EQ (shownName (e), "Snare Crack");
+    EXPECT_TRUE (f.processor.shownPreset.read().userPreset.isEmpty());
+    EXPECT_TRUE (e.getUserPresetMenu().getShownName().isEmpty());
+
+    // Ids outside the user section do nothing.
+    for (const auto id : { 0, 9999, 11300, -1 })
+        e.handlePresetMenuResult (id);
+    EXPECT_EQ (shownName (e), "Snare Crack");
+}
 } // namespace
