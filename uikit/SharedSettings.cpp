@@ -334,7 +334,7 @@ bool SharedSettings::addTooltipsOffHintShown()
     return shared->updateValues (
         [] (const detail::SharedSettingsFile::Lookup& lookUp)
         {
-            const auto stored = juce::jmax (0, toInt (lookUp (tooltipsOffHintShownKey), 0));
+            const auto stored = toInt (lookUp (tooltipsOffHintShownKey), 0);
             juce::NamedValueSet batch;
             batch.set (tooltipsOffHintShownKey, stored < std::numeric_limits<int>::max() ? stored + 1 : stored);
             return batch;

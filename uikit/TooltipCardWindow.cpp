@@ -33,6 +33,7 @@ int TooltipCardWindow::Dwell::poll (juce::uint32 now, const juce::String& key, j
         endHold (now);
         suppressedKey = key;
         quietUntilMs = now + static_cast<juce::uint32> (pressQuietMs);
+        quietSet = true;
         currentKey = key;
         lastChangeMs = now;
         anchorPos = pointer;
@@ -93,6 +94,7 @@ void TooltipCardWindow::Dwell::notePress (juce::uint32 now, const juce::String& 
     suppressedKey = key;
     lastChangeMs = now;
     quietUntilMs = now + static_cast<juce::uint32> (pressQuietMs);
+    quietSet = true;
 }
 
 void TooltipCardWindow::Dwell::endHold (juce::uint32 now)
@@ -107,8 +109,10 @@ void TooltipCardWindow::Dwell::endHold (juce::uint32 now)
 bool TooltipCardWindow::Dwell::isQuiet (juce::uint32 now) const noexcept
 {
     // `now < quietUntilMs` would stay true for up to 49.7 days once the end lies past the counter's
-    // wrap. The end is never more than pressQuietMs ahead, so a signed difference bounded by it is
-    // exact, also before the first press (end 0).
+    // wrap. The end is never more than pressQuietMs ahead of a press, so a signed difference bounded
+    // by it holds across the wrap; before any press the end means nothing.
+    if (! quietSet)
+        return false;
     const auto left = static_cast<std::int32_t> (quietUntilMs - now);
     return left > 0 && left <= pressQuietMs;
 }

@@ -36,6 +36,7 @@ public:
         juce::uint32 lastChangeMs = 0, quietUntilMs = 0, lastHideMs = 0;
         juce::Point<float> anchorPos, holdPos;
         bool holding = false, recentlyHidden = false;
+        bool quietSet = false; // a press has set quietUntilMs
         int shownMode = 0; // 1 first showing, 2 seen before
         std::set<juce::String> seenKeys;
 
@@ -106,6 +107,8 @@ public:
     [[nodiscard]] TooltipCardLookAndFeel& getCardLook() noexcept { return cardLook; }
     [[nodiscard]] const Dwell& getDwell() const noexcept { return dwell; }
     [[nodiscard]] int getFooterKind() const noexcept { return footerKind; }
+    /** The structured tip offered now; empty when no card is due. */
+    [[nodiscard]] const juce::String& getBuiltTip() const noexcept { return builtTip; }
 
 protected:
     // What the window reads of the world on each poll; tests drive it through these.
