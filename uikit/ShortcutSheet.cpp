@@ -168,10 +168,7 @@ void ShortcutSheet::setRows (const std::vector<ShortcutTable::Row>& rows)
     list.repaint();
 }
 
-void ShortcutSheet::dismiss()
-{
-    setVisible (false);
-}
+void ShortcutSheet::dismiss() { setVisible (false); }
 
 void ShortcutSheet::resized()
 {
@@ -205,7 +202,8 @@ void ShortcutSheet::paint (juce::Graphics& g)
     juce::Path path;
     path.addRoundedRectangle (card, 10.0f);
 
-    juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x80)), 22, { 0, 8 }).drawForPath (g, path);
+    juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x80)), 22, { 0, 8 })
+        .drawForPath (g, path);
 
     g.setGradientFill (juce::ColourGradient (colour::cardTop, card.getCentreX(), card.getY(), colour::cardBottom,
                                              card.getCentreX(), card.getBottom(), false));
@@ -226,7 +224,8 @@ void ShortcutSheet::paint (juce::Graphics& g)
 
     g.setColour (colour::heading);
     g.setFont (glass::makeFontWithKerning (11.0f, 0.22f, true));
-    g.drawText ("KEYBOARD SHORTCUTS", juce::Rectangle<int> (x, y + 14, cardW - 44, juce::jmax (juce::jmin (cardH, 40) - 14, 0)),
+    g.drawText ("KEYBOARD SHORTCUTS",
+                juce::Rectangle<int> (x, y + 14, cardW - 44, juce::jmax (juce::jmin (cardH, 40) - 14, 0)),
                 juce::Justification::centredLeft, true);
 
     g.setColour (colour::footer);
@@ -250,7 +249,8 @@ bool ShortcutSheet::keyPressed (const juce::KeyPress& key)
 void ShortcutSheet::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    if (p.x >= cardBounds.getX() && p.y >= cardBounds.getY() && p.x < cardBounds.getRight() && p.y < cardBounds.getBottom())
+    if (p.x >= cardBounds.getX() && p.y >= cardBounds.getY() && p.x < cardBounds.getRight()
+        && p.y < cardBounds.getBottom())
         return;
     dismiss();
 }

@@ -2,10 +2,7 @@
 
 namespace plexa4::ui
 {
-void ShortcutTable::setSection (juce::String heading)
-{
-    section = std::move (heading);
-}
+void ShortcutTable::setSection (juce::String heading) { section = std::move (heading); }
 
 void ShortcutTable::addKey (const juce::KeyPress& key, const juce::String& description, std::function<void()> action)
 {
@@ -18,10 +15,7 @@ void ShortcutTable::addRow (juce::Array<juce::KeyPress> keys, const juce::String
     rows.push_back ({ keyText, description, section, std::move (keys), std::move (action) });
 }
 
-void ShortcutTable::addMouseGestures()
-{
-    addMouseGestures (getFeelModifiers());
-}
+void ShortcutTable::addMouseGestures() { addMouseGestures (getFeelModifiers()); }
 
 void ShortcutTable::addMouseGestures (const FeelModifiers& modifiers)
 {

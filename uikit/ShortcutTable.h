@@ -16,9 +16,9 @@ class ShortcutTable
 public:
     struct Row
     {
-        juce::String keyText;     // what the user presses, as the sheet shows it
-        juce::String description; // what it does
-        juce::String section;     // heading it is listed under
+        juce::String keyText;             // what the user presses, as the sheet shows it
+        juce::String description;         // what it does
+        juce::String section;             // heading it is listed under
         juce::Array<juce::KeyPress> keys; // empty for mouse gestures and information rows
         std::function<void()> action;     // empty for rows that are only listed
     };

@@ -24,19 +24,16 @@ Chars toChars (const juce::String& text)
     return chars;
 }
 
-juce::String fromChars (const Chars& chars)
-{
-    return juce::String (juce::CharPointer_UTF32 (chars.c_str()));
-}
+juce::String fromChars (const Chars& chars) { return juce::String (juce::CharPointer_UTF32 (chars.c_str())); }
 
 bool isDecimalDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
 // The space before a unit becomes a no-break space, so "-6 dB" never breaks between number and unit.
 void keepUnitsToNumbers (Chars& chars)
 {
-    static const std::array<Chars, 12> units { toChars ("%"),  toChars ("dB"), toChars ("dBFS"), toChars ("dBTP"),
-                                               toChars ("Hz"), toChars ("kHz"), toChars ("ms"),  toChars ("s"),
-                                               toChars ("LU"), toChars ("LUFS"), toChars ("x"),  toChars ("st") };
+    static const std::array<Chars, 12> units { toChars ("%"),  toChars ("dB"),   toChars ("dBFS"), toChars ("dBTP"),
+                                               toChars ("Hz"), toChars ("kHz"),  toChars ("ms"),   toChars ("s"),
+                                               toChars ("LU"), toChars ("LUFS"), toChars ("x"),    toChars ("st") };
     static const Chars trailing = toChars (".,;:)");
 
     for (size_t j = 1; j < chars.size(); ++j)
@@ -104,10 +101,7 @@ void appendPart (juce::AttributedString& text, const juce::String& part, const j
     text.append (rewritten, font, colour);
 }
 
-juce::String emDashSeparator()
-{
-    return juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
-}
+juce::String emDashSeparator() { return juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")); }
 
 juce::TextLayout layoutAt (const juce::String& tip, float width, const TooltipCardLookAndFeel::Style& style)
 {
@@ -332,7 +326,8 @@ juce::Rectangle<int> TooltipCardLookAndFeel::getTooltipBounds (const juce::Strin
     else
     {
         const auto a = anchor->area.toFloat();
-        const bool large = ! anchor->isControl && (a.getWidth() * a.getHeight() > aw * 0.12f * ah || a.getHeight() > ah * 0.45f);
+        const bool large =
+            ! anchor->isControl && (a.getWidth() * a.getHeight() > aw * 0.12f * ah || a.getHeight() > ah * 0.45f);
         if (large)
         {
             // A panel-sized anchor: the card goes by the pointer, never over it.
@@ -424,11 +419,20 @@ juce::Rectangle<int> TooltipCardLookAndFeel::placeCard (const Placement& request
         escape.penalty += 0.02f;
         switch (base.side)
         {
-            case Side::above: escape.y = hit->getY() - 8.0f - ch; break;
-            case Side::below: escape.y = hit->getBottom() + 8.0f; break;
-            case Side::right: escape.x = hit->getRight() + 8.0f; break;
-            case Side::left: escape.x = hit->getX() - 8.0f - cw; break;
-            case Side::corner: break;
+            case Side::above:
+                escape.y = hit->getY() - 8.0f - ch;
+                break;
+            case Side::below:
+                escape.y = hit->getBottom() + 8.0f;
+                break;
+            case Side::right:
+                escape.x = hit->getRight() + 8.0f;
+                break;
+            case Side::left:
+                escape.x = hit->getX() - 8.0f - cw;
+                break;
+            case Side::corner:
+                break;
         }
         candidates.push_back (escape);
     }

@@ -14,7 +14,8 @@ bool isControl (juce::Component& c)
 
 bool isFaceControl (juce::Component& c)
 {
-    return isControl (c) || dynamic_cast<juce::TextEditor*> (&c) != nullptr || dynamic_cast<juce::Label*> (&c) != nullptr;
+    return isControl (c) || dynamic_cast<juce::TextEditor*> (&c) != nullptr
+           || dynamic_cast<juce::Label*> (&c) != nullptr;
 }
 
 juce::String structuredCard (const TooltipCardLookAndFeel::CardText& card)
@@ -26,7 +27,8 @@ juce::String structuredCard (const TooltipCardLookAndFeel::CardText& card)
 } // namespace
 
 //==============================================================================
-int TooltipCardWindow::Dwell::poll (juce::uint32 now, const juce::String& key, juce::Point<float> pointer, bool buttonDown)
+int TooltipCardWindow::Dwell::poll (juce::uint32 now, const juce::String& key, juce::Point<float> pointer,
+                                    bool buttonDown)
 {
     if (buttonDown)
     {
@@ -124,7 +126,8 @@ TooltipCardWindow::TooltipCardWindow (juce::Component* parent, int delay)
     setOpaque (false);
     setInterceptsMouseClicks (false, false);
 
-    cardLook.anchorProvider = [this] (const juce::String& tip, juce::Point<int> pointer) { return anchorFor (tip, pointer); };
+    cardLook.anchorProvider = [this] (const juce::String& tip, juce::Point<int> pointer)
+    { return anchorFor (tip, pointer); };
     cardLook.avoidProvider = [this] (juce::Rectangle<int> anchorArea) { return avoidOnFace (anchorArea); };
     cardLook.colourProvider = [this] { return sampleFaceColour(); };
 
@@ -140,10 +143,7 @@ TooltipCardWindow::~TooltipCardWindow()
     setLookAndFeel (nullptr);
 }
 
-juce::uint32 TooltipCardWindow::getNowMs() const
-{
-    return juce::Time::getMillisecondCounter();
-}
+juce::uint32 TooltipCardWindow::getNowMs() const { return juce::Time::getMillisecondCounter(); }
 
 juce::Point<float> TooltipCardWindow::getPointerPosition() const
 {
@@ -155,10 +155,7 @@ bool TooltipCardWindow::isAnyMouseButtonDown() const
     return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 }
 
-juce::String TooltipCardWindow::getBaseTipFor (juce::Component& c)
-{
-    return juce::TooltipWindow::getTipFor (c);
-}
+juce::String TooltipCardWindow::getBaseTipFor (juce::Component& c) { return juce::TooltipWindow::getTipFor (c); }
 
 juce::String TooltipCardWindow::tooltipOf (juce::Component& c)
 {
@@ -276,7 +273,8 @@ juce::String TooltipCardWindow::buildCardTip (juce::Component& c, const juce::St
         }
         else
         {
-            card.footer = juce::String (juce::CharPointer_UTF8 ("Turn tooltips off in the options menu (\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2)."));
+            card.footer = juce::String (juce::CharPointer_UTF8 (
+                "Turn tooltips off in the options menu (\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2)."));
         }
     }
 
@@ -371,12 +369,11 @@ std::vector<detail::Avoid> TooltipCardWindow::avoidOnFace (juce::Rectangle<int> 
             else if (area == anchorArea)
                 continue;
             else if (isFaceControl (*child))
-                regions.push_back ({ dynamic_cast<juce::Slider*> (child) != nullptr
-                                         ? juce::Rectangle<float> (static_cast<float> (area.getX()),
-                                                                   static_cast<float> (area.getY()) - 20.0f,
-                                                                   static_cast<float> (juce::jmax (area.getWidth(), 0)),
-                                                                   static_cast<float> (juce::jmax (area.getHeight() + 40, 0)))
-                                         : area.toFloat(),
+                regions.push_back ({ dynamic_cast<juce::Slider*> (child) != nullptr ? juce::Rectangle<float> (
+                                         static_cast<float> (area.getX()), static_cast<float> (area.getY()) - 20.0f,
+                                         static_cast<float> (juce::jmax (area.getWidth(), 0)),
+                                         static_cast<float> (juce::jmax (area.getHeight() + 40, 0)))
+                                                                                    : area.toFloat(),
                                      1.0f });
             else if (tooltipOf (*child).isEmpty())
                 visit (*child);

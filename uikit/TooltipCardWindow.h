@@ -24,10 +24,10 @@ public:
     {
         explicit Dwell (int delay = 700) : delayMs (juce::jmax (delay, 100)) {}
 
-        int delayMs;              // rest before a card not seen before
-        int quickDelayMs = 400;   // rest when a card was hidden less than recentWindowMs ago
-        int seenDelayMs = 1800;   // rest before a card seen before
-        int pressQuietMs = 1200;  // no card for this long after a press
+        int delayMs;             // rest before a card not seen before
+        int quickDelayMs = 400;  // rest when a card was hidden less than recentWindowMs ago
+        int seenDelayMs = 1800;  // rest before a card seen before
+        int pressQuietMs = 1200; // no card for this long after a press
         int recentWindowMs = 900;
         float settleRadius = 3.0f; // pointer travel (pixels) that restarts the rest
         float holdRadius = 10.0f;  // travel from where a card came up that ends it
@@ -37,7 +37,7 @@ public:
         juce::Point<float> anchorPos, holdPos;
         bool holding = false, recentlyHidden = false;
         bool quietSet = false; // a press has set quietUntilMs
-        int shownMode = 0; // 1 first showing, 2 seen before
+        int shownMode = 0;     // 1 first showing, 2 seen before
         std::set<juce::String> seenKeys;
 
         static constexpr size_t maxSeenKeys = 1024;
@@ -100,7 +100,7 @@ public:
     [[nodiscard]] std::vector<detail::Avoid> avoidOnFace (juce::Rectangle<int> anchorArea) const;
     /** The default anchor provider (pointer in parent coordinates). */
     [[nodiscard]] std::optional<TooltipCardLookAndFeel::Anchor> anchorFor (const juce::String& tip,
-                                                                          juce::Point<int> pointer) const;
+                                                                           juce::Point<int> pointer) const;
     /** The default colour provider: the mean colour of the face behind the card. */
     [[nodiscard]] std::optional<juce::Colour> sampleFaceColour() const;
 

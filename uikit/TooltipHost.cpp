@@ -80,22 +80,28 @@ void TooltipHost::addOptionsSection (juce::PopupMenu& menu, bool)
     menu.addSectionHeader ("OPTIONS");
 
     juce::PopupMenu::Item tips ("Show tooltips");
-    tips.setID (showTooltipsItemId).setEnabled (true).setTicked (window.isTooltipsEnabled()).setAction (
-        [this, editor]
-        {
-            if (editor != nullptr)
-                setShowTooltips (! window.isTooltipsEnabled());
-        });
+    tips.setID (showTooltipsItemId)
+        .setEnabled (true)
+        .setTicked (window.isTooltipsEnabled())
+        .setAction (
+            [this, editor]
+            {
+                if (editor != nullptr)
+                    setShowTooltips (! window.isTooltipsEnabled());
+            });
     menu.addItem (std::move (tips));
 
     const auto checking = settings.getBool (SharedSettings::checkForUpdatesKey, true);
     juce::PopupMenu::Item updates ("Check for updates");
-    updates.setID (checkForUpdatesItemId).setEnabled (true).setTicked (checking).setAction (
-        [this, editor, checking]
-        {
-            if (editor != nullptr)
-                (void) settings.setValue (SharedSettings::checkForUpdatesKey, ! checking);
-        });
+    updates.setID (checkForUpdatesItemId)
+        .setEnabled (true)
+        .setTicked (checking)
+        .setAction (
+            [this, editor, checking]
+            {
+                if (editor != nullptr)
+                    (void) settings.setValue (SharedSettings::checkForUpdatesKey, ! checking);
+            });
     menu.addItem (std::move (updates));
 }
 
@@ -105,15 +111,18 @@ void TooltipHost::addReduceEffectsOption (juce::PopupMenu& menu, std::function<v
     const auto reduced = settings.getBool (SharedSettings::reduceVisualEffectsKey, false);
 
     juce::PopupMenu::Item item ("Reduce visual effects");
-    item.setID (reduceVisualEffectsItemId).setEnabled (true).setTicked (reduced).setAction (
-        [this, editor, reduced, onChanged = std::move (onChanged)]
-        {
-            if (editor == nullptr)
-                return;
-            (void) settings.setValue (SharedSettings::reduceVisualEffectsKey, ! reduced);
-            if (onChanged)
-                onChanged (! reduced);
-        });
+    item.setID (reduceVisualEffectsItemId)
+        .setEnabled (true)
+        .setTicked (reduced)
+        .setAction (
+            [this, editor, reduced, onChanged = std::move (onChanged)]
+            {
+                if (editor == nullptr)
+                    return;
+                (void) settings.setValue (SharedSettings::reduceVisualEffectsKey, ! reduced);
+                if (onChanged)
+                    onChanged (! reduced);
+            });
     menu.addItem (std::move (item));
 }
 
@@ -122,12 +131,15 @@ void TooltipHost::addShortcutsItem (juce::PopupMenu& menu, std::function<void()>
     const juce::Component::SafePointer<juce::Component> editor (&component);
 
     juce::PopupMenu::Item item (juce::String (juce::CharPointer_UTF8 ("Keyboard shortcuts\xe2\x80\xa6")));
-    item.setID (keyboardShortcutsItemId).setEnabled (true).setTicked (false).setAction (
-        [editor, onShow = std::move (onShow)]
-        {
-            if (editor != nullptr && onShow)
-                onShow();
-        });
+    item.setID (keyboardShortcutsItemId)
+        .setEnabled (true)
+        .setTicked (false)
+        .setAction (
+            [editor, onShow = std::move (onShow)]
+            {
+                if (editor != nullptr && onShow)
+                    onShow();
+            });
     menu.addItem (std::move (item));
 }
 } // namespace plexa4::ui

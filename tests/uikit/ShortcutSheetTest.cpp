@@ -30,15 +30,13 @@ class KeyText : public ::testing::TestWithParam<KeyTextCase>
 {
 };
 
-TEST_P (KeyText, NamesModifiersThenTheKey)
-{
-    EXPECT_EQ (ShortcutTable::keyTextFor (GetParam().key), GetParam().text);
-}
+TEST_P (KeyText, NamesModifiersThenTheKey) { EXPECT_EQ (ShortcutTable::keyTextFor (GetParam().key), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P (
     Tips, KeyText,
     ::testing::Values (KeyTextCase { "CtrlShiftP", juce::KeyPress ('p', ctrl | shift, 0), "CTRL SHIFT P" },
-                       KeyTextCase { "AllModifiersInOrder", juce::KeyPress ('x', shift | alt | ctrl, 0), "CTRL ALT SHIFT X" },
+                       KeyTextCase { "AllModifiersInOrder", juce::KeyPress ('x', shift | alt | ctrl, 0),
+                                     "CTRL ALT SHIFT X" },
                        KeyTextCase { "LowerCaseCodeWithoutText", juce::KeyPress ('a'), "A" },
                        KeyTextCase { "TextCharacterWins", juce::KeyPress ('/', shift, '?'), "SHIFT ?" },
                        KeyTextCase { "QuestionMark", juce::KeyPress ('?'), "?" },
@@ -85,10 +83,12 @@ TEST (ShortcutTable, ActionMayDestroyItsTable)
 {
     auto table = std::make_unique<ShortcutTable>();
     bool ran = false;
-    table->addKey (juce::KeyPress ('q'), "quit", [&] {
-        table.reset();
-        ran = true;
-    });
+    table->addKey (juce::KeyPress ('q'), "quit",
+                   [&]
+                   {
+                       table.reset();
+                       ran = true;
+                   });
     EXPECT_TRUE (table->invoke (juce::KeyPress ('q')));
     EXPECT_TRUE (ran);
 }
@@ -138,9 +138,10 @@ TEST_P (MouseGestures, NameTheKeysTheSlidersUse)
 
 INSTANTIATE_TEST_SUITE_P (
     Tips, MouseGestures,
-    ::testing::Values (
-        GestureCase { "AnyOtherHost", plexa4::ui::feelModifiersFor (juce::PluginHostType::UnknownHost), "SHIFT + drag", "CTRL + click" },
-        GestureCase { "ProTools", plexa4::ui::feelModifiersFor (juce::PluginHostType::AvidProTools), "CTRL + drag", "ALT + click" }),
+    ::testing::Values (GestureCase { "AnyOtherHost", plexa4::ui::feelModifiersFor (juce::PluginHostType::UnknownHost),
+                                     "SHIFT + drag", "CTRL + click" },
+                       GestureCase { "ProTools", plexa4::ui::feelModifiersFor (juce::PluginHostType::AvidProTools),
+                                     "CTRL + drag", "ALT + click" }),
     [] (const auto& p) { return std::string (p.param.name); });
 
 TEST (MouseGestures, ThisProcessUsesItsOwnHostsModifiers)

@@ -50,7 +50,8 @@ static_assert (sizeof (LINE41) - 1 == 41);
 INSTANTIATE_TEST_SUITE_P (
     Tips, ParseCardText,
     ::testing::Values (
-        ParseCase { "EmDashTitle", "Drive \xe2\x80\x94 Pushes the shaper harder", "Drive", "Pushes the shaper harder", "", "" },
+        ParseCase { "EmDashTitle", "Drive \xe2\x80\x94 Pushes the shaper harder", "Drive", "Pushes the shaper harder",
+                    "", "" },
         ParseCase { "DashAt47IsATitle", PREFIX47 " \xe2\x80\x94 rest", PREFIX47, "Rest", "", "" },
         ParseCase { "DashAt48IsNot", PREFIX48 " \xe2\x80\x94 rest", "", PREFIX48 " \xe2\x80\x94 rest", "", "" },
         ParseCase { "DashAfterTheFirstNewlineIsNot", "Line one\nDrive \xe2\x80\x94 more", "Line one",
@@ -61,14 +62,28 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { "HyphenAtTheStartIsNot", " - x", "", "- x", "", "" },
         ParseCase { "FirstLineTitle", "Tone\nTilts the spectrum.", "Tone", "Tilts the spectrum.", "", "" },
         ParseCase { "FirstLineOf41StaysInTheBody", LINE41 "\nmore", "", LINE41 "\nmore", "", "" },
-        ParseCase { "NoTitleNoCapitalBodyButCapitalDetail", "mix. blends dry and wet.", "", "mix.", "Blends dry and wet.", "" },
-        ParseCase { "LaterParagraphsJoinTheBody", "Drive \xe2\x80\x94 pushes harder. more heat.\nSecond one",
-                    "Drive", "Pushes harder.\nSecond one", "More heat.", "" },
+        ParseCase { "NoTitleNoCapitalBodyButCapitalDetail", "mix. blends dry and wet.", "", "mix.",
+                    "Blends dry and wet.", "" },
+        ParseCase { "LaterParagraphsJoinTheBody", "Drive \xe2\x80\x94 pushes harder. more heat.\nSecond one", "Drive",
+                    "Pushes harder.\nSecond one", "More heat.", "" },
         ParseCase { "FullStopWithNothingAfterIsBody", "Mix \xe2\x80\x94 blend.  ", "Mix", "Blend.", "", "" },
-        ParseCase { "StructuredTwoPieces", "\x1ftitle\x1e" "body", "title", "body", "", "" },
+        ParseCase { "StructuredTwoPieces",
+                    "\x1ftitle\x1e"
+                    "body",
+                    "title", "body", "", "" },
         ParseCase { "StructuredKeepsSpacesAndCase", "\x1f t \x1e b \x1e d \x1e f ", " t ", " b ", " d ", " f " },
-        ParseCase { "StructuredFifthPieceIgnored", "\x1f" "a\x1e" "b\x1e" "c\x1e" "d\x1e" "e", "a", "b", "c", "d" },
-        ParseCase { "StructuredEmptyPiecesCount", "\x1f\x1e\x1e" "d", "", "", "d", "" },
+        ParseCase { "StructuredFifthPieceIgnored",
+                    "\x1f"
+                    "a\x1e"
+                    "b\x1e"
+                    "c\x1e"
+                    "d\x1e"
+                    "e",
+                    "a", "b", "c", "d" },
+        ParseCase { "StructuredEmptyPiecesCount",
+                    "\x1f\x1e\x1e"
+                    "d",
+                    "", "", "d", "" },
         ParseCase { "StructuredEmptyRest", "\x1f", "", "", "", "" }),
     [] (const auto& p) { return std::string (p.param.name); });
 
@@ -102,21 +117,23 @@ TEST_P (RewriteParagraph, HoldsWhatMustNotBreak)
 
 INSTANTIATE_TEST_SUITE_P (
     Tips, RewriteParagraph,
-    ::testing::Values (
-        RewriteCase { "UnitKeepsToItsNumber", "-6 dB", std::string ("-6") + nbsp + "dB" },
-        RewriteCase { "TrailingPunctuationIgnored", "0 dBFS.", std::string ("0") + nbsp + "dBFS." },
-        RewriteCase { "ClosingBracket", "(800 Hz)", std::string ("(800") + nbsp + "Hz)" },
-        RewriteCase { "PercentAndSeconds", "5 % 2 s", std::string ("5") + nbsp + "% 2" + nbsp + "s" },
-        RewriteCase { "WrongCaseIsNoUnit", "6 db", "6 db" },
-        RewriteCase { "LongerWordIsNoUnit", "6 dB-ish", std::string ("6 dB-") + wordJoiner + "ish" },
-        RewriteCase { "NoDigitBefore", "six dB", "six dB" },
-        RewriteCase { "EqualsSign", "x = 2", std::string ("x") + nbsp + "=" + nbsp + "2" },
-        RewriteCase { "HyphenatedWord", "dry-wet", std::string ("dry-") + wordJoiner + "wet" },
-        RewriteCase { "HyphenBeforeANumber", "a -6", "a -6" },
-        RewriteCase { "LastTwoWordsOfALongLine", "one two three four", std::string ("one two three") + nbsp + "four" },
-        RewriteCase { "ThreeWordsStayFree", "one two three", "one two three" },
-        RewriteCase { "EachLineOnItsOwn", "a b c d\ne f g", std::string ("a b c") + nbsp + "d\ne f g" },
-        RewriteCase { "NoBreakSpacesAreNotCounted", "at -6 dB now", "at -6\xc2\xa0" "dB now" }),
+    ::testing::Values (RewriteCase { "UnitKeepsToItsNumber", "-6 dB", std::string ("-6") + nbsp + "dB" },
+                       RewriteCase { "TrailingPunctuationIgnored", "0 dBFS.", std::string ("0") + nbsp + "dBFS." },
+                       RewriteCase { "ClosingBracket", "(800 Hz)", std::string ("(800") + nbsp + "Hz)" },
+                       RewriteCase { "PercentAndSeconds", "5 % 2 s", std::string ("5") + nbsp + "% 2" + nbsp + "s" },
+                       RewriteCase { "WrongCaseIsNoUnit", "6 db", "6 db" },
+                       RewriteCase { "LongerWordIsNoUnit", "6 dB-ish", std::string ("6 dB-") + wordJoiner + "ish" },
+                       RewriteCase { "NoDigitBefore", "six dB", "six dB" },
+                       RewriteCase { "EqualsSign", "x = 2", std::string ("x") + nbsp + "=" + nbsp + "2" },
+                       RewriteCase { "HyphenatedWord", "dry-wet", std::string ("dry-") + wordJoiner + "wet" },
+                       RewriteCase { "HyphenBeforeANumber", "a -6", "a -6" },
+                       RewriteCase { "LastTwoWordsOfALongLine", "one two three four",
+                                     std::string ("one two three") + nbsp + "four" },
+                       RewriteCase { "ThreeWordsStayFree", "one two three", "one two three" },
+                       RewriteCase { "EachLineOnItsOwn", "a b c d\ne f g", std::string ("a b c") + nbsp + "d\ne f g" },
+                       RewriteCase { "NoBreakSpacesAreNotCounted", "at -6 dB now",
+                                     "at -6\xc2\xa0"
+                                     "dB now" }),
     [] (const auto& p) { return std::string (p.param.name); });
 
 //==============================================================================
@@ -137,7 +154,8 @@ struct CardLookTest : ::testing::Test
 
 TEST_F (CardLookTest, OneLineTipKeepsItsNaturalWidthPlusOne)
 {
-    for (const juce::String tip : { "Pushes harder", "Pushes the shaper harder, so that it saturates earlier and more" })
+    for (const juce::String tip :
+         { "Pushes harder", "Pushes the shaper harder, so that it saturates earlier and more" })
     {
         const auto width = look.getCardWidth (tip);
         EXPECT_LE (width, TooltipCardLookAndFeel::maxTextWidth);
@@ -156,8 +174,9 @@ TEST_F (CardLookTest, OneLineTipKeepsItsNaturalWidthPlusOne)
 
 TEST_F (CardLookTest, LongTipIsBalancedToTheNarrowestWidthOfTheSameLineCount)
 {
-    const auto tip = utf8 ("Tone \xe2\x80\x94 tilt around 800 Hz on the saturated path, so that the top end gets brighter "
-                           "or darker while the low end moves the other way around the pivot. Wheel = 0.5 dB steps");
+    const auto tip =
+        utf8 ("Tone \xe2\x80\x94 tilt around 800 Hz on the saturated path, so that the top end gets brighter "
+              "or darker while the low end moves the other way around the pivot. Wheel = 0.5 dB steps");
     const auto n = lines (tip, TooltipCardLookAndFeel::maxTextWidth);
     ASSERT_GE (n, 3);
 
@@ -292,8 +311,9 @@ TEST_F (BoundsTest, WithoutAnAnchorTheCardSitsByThePointer)
 TEST_F (BoundsTest, SliderClearanceBandsStayFree)
 {
     const juce::Rectangle<int> knob (300, 150, 120, 120);
-    look.anchorProvider = [&] (const juce::String&, juce::Point<int>)
-    { return std::optional<TooltipCardLookAndFeel::Anchor> ({ knob, true, 20.0f }); };
+    look.anchorProvider = [&] (const juce::String&, juce::Point<int>) {
+        return std::optional<TooltipCardLookAndFeel::Anchor> ({ knob, true, 20.0f });
+    };
 
     const auto card = look.getTooltipBounds (tip, { 360, 210 }, area);
     EXPECT_FALSE (card.intersects (knob.expanded (0, 20))) << card.toString();
@@ -303,8 +323,9 @@ TEST_F (BoundsTest, SliderClearanceBandsStayFree)
 TEST_F (BoundsTest, LargePanelPutsTheCardNearThePointerButNotOnIt)
 {
     const juce::Rectangle<int> panel (20, 20, 500, 400); // far more than 12 % of the area
-    look.anchorProvider = [&] (const juce::String&, juce::Point<int>)
-    { return std::optional<TooltipCardLookAndFeel::Anchor> ({ panel, false, 0.0f }); };
+    look.anchorProvider = [&] (const juce::String&, juce::Point<int>) {
+        return std::optional<TooltipCardLookAndFeel::Anchor> ({ panel, false, 0.0f });
+    };
 
     for (const auto pointer : { juce::Point<int> (100, 100), juce::Point<int> (300, 220), juce::Point<int> (480, 380) })
     {

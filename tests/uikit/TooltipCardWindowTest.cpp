@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P (Tips, DwellMachine,
                           {
                               const auto base = std::get<1> (p.param);
                               return std::string (std::get<0> (p.param).name)
-                                     + (base == 1000u ? "" : base > 0xf0000000u ? "_AcrossTheWrap" : "_Past2To31");
+                                     + (base == 1000u        ? ""
+                                        : base > 0xf0000000u ? "_AcrossTheWrap"
+                                                             : "_Past2To31");
                           });
 
 TEST (DwellQuiet, EndsOnTimeWhenTheCounterWrapsDuringIt)
@@ -462,7 +464,7 @@ TEST (CardWindowAvoid, FaceRegionsByKindSizeAndVisibility)
     TippedPanel small, large;
     juce::TextButton inner; // declared after its parent, so it leaves the parent first
 
-    face.setSize (400, 300); // 120000 px; 60 % is 72000, 12 % is 14400
+    face.setSize (400, 300);           // 120000 px; 60 % is 72000, 12 % is 14400
     panel.setBounds (0, 10, 400, 260); // a panel: its children count instead
     field.setBounds (10, 200, 50, 20);
     panel.addAndMakeVisible (field);
@@ -479,25 +481,24 @@ TEST (CardWindowAvoid, FaceRegionsByKindSizeAndVisibility)
     small.setBounds (220, 100, 50, 50);
     large.setTooltip ("Large - tip");
     large.setBounds (100, 180, 200, 100);
-    for (auto* c : std::initializer_list<juce::Component*> { &panel, &knob, &button, &label, &plain, &empty, &small, &large })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &panel, &knob, &button, &label, &plain, &empty, &small, &large })
         face.addAndMakeVisible (c);
     face.addChildComponent (hidden);
 
     FakeWindow window (&face, 850);
     window.extraAvoidAreas = []
     {
-        return std::vector<plexa4::ui::detail::Avoid> { { { 1.0f, 2.0f, 3.0f, 4.0f }, 3.0f }, { { 5.0f, 6.0f, 7.0f, 8.0f }, 1.5f } };
+        return std::vector<plexa4::ui::detail::Avoid> { { { 1.0f, 2.0f, 3.0f, 4.0f }, 3.0f },
+                                                        { { 5.0f, 6.0f, 7.0f, 8.0f }, 1.5f } };
     };
 
     const std::vector<std::pair<juce::Rectangle<float>, float>> expected {
-        { { 10.0f, 210.0f, 50.0f, 20.0f }, 1.0f },  // the field, in face coordinates
-        { { 20.0f, 0.0f, 120.0f, 160.0f }, 1.0f },  // the knob with 20 px above and below
-        { { 300.0f, 250.0f, 58.0f, 28.0f }, 1.0f },
-        { { 200.0f, 20.0f, 80.0f, 20.0f }, 1.0f },
-        { { 155.0f, 155.0f, 20.0f, 20.0f }, 1.0f },
-        { { 220.0f, 100.0f, 50.0f, 50.0f }, 1.0f },
-        { { 100.0f, 180.0f, 200.0f, 100.0f }, 0.35f },
-        { { 1.0f, 2.0f, 3.0f, 4.0f }, 3.0f },
+        { { 10.0f, 210.0f, 50.0f, 20.0f }, 1.0f }, // the field, in face coordinates
+        { { 20.0f, 0.0f, 120.0f, 160.0f }, 1.0f }, // the knob with 20 px above and below
+        { { 300.0f, 250.0f, 58.0f, 28.0f }, 1.0f },    { { 200.0f, 20.0f, 80.0f, 20.0f }, 1.0f },
+        { { 155.0f, 155.0f, 20.0f, 20.0f }, 1.0f },    { { 220.0f, 100.0f, 50.0f, 50.0f }, 1.0f },
+        { { 100.0f, 180.0f, 200.0f, 100.0f }, 0.35f }, { { 1.0f, 2.0f, 3.0f, 4.0f }, 3.0f },
         { { 5.0f, 6.0f, 7.0f, 8.0f }, 1.5f },
     };
     const auto regions = window.avoidOnFace ({ 0, 0, 0, 0 });

@@ -127,9 +127,16 @@ TEST_P (TwoEditors, TurningTooltipsOffInOneTurnsThemOffInTheOther)
     {
         switch (GetParam())
         {
-            case Way::switchClick: e.tipsKey.triggerClick(); plexa4::test::pump (50); break;
-            case Way::menuItem: itemCalled (optionsSection (e.host), "Show tooltips").action(); break;
-            case Way::call: e.host.setShowTooltips (! e.host.isShowingTooltips()); break;
+            case Way::switchClick:
+                e.tipsKey.triggerClick();
+                plexa4::test::pump (50);
+                break;
+            case Way::menuItem:
+                itemCalled (optionsSection (e.host), "Show tooltips").action();
+                break;
+            case Way::call:
+                e.host.setShowTooltips (! e.host.isShowingTooltips());
+                break;
         }
     };
 
@@ -197,11 +204,9 @@ TEST_P (OffHintCount, ThreeShowingsInAllAcrossSessions)
 INSTANTIATE_TEST_SUITE_P (Tips, OffHintCount,
                           ::testing::Values (HintCase { "", 3 }, HintCase { "2", 1 }, HintCase { "3", 0 },
                                              HintCase { "5", 0 }),
-                          [] (const auto& p)
-                          {
-                              return juce::String (p.param.stored).isEmpty()
-                                         ? std::string ("Absent")
-                                         : "Stored" + std::string (p.param.stored);
+                          [] (const auto& p) {
+                              return juce::String (p.param.stored).isEmpty() ? std::string ("Absent")
+                                                                             : "Stored" + std::string (p.param.stored);
                           });
 
 TEST_F (TooltipHostTest, HintShowingsAddUpAcrossEditorsAndProcesses)
