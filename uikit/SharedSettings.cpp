@@ -154,12 +154,7 @@ std::optional<juce::String> SharedSettingsFile::getValue (const juce::String& ke
         openIfNeeded();
     }
 
-    const juce::ScopedLock vl (valuesLock);
-    if (const auto found = values.find (key); found != values.end())
-        return found->second;
-    if (const auto found = allUsersValues.find (key); found != allUsersValues.end())
-        return found->second;
-    return std::nullopt;
+    return lookUp (key);
 }
 
 bool SharedSettingsFile::reloadLocked()
@@ -202,12 +197,39 @@ bool SharedSettingsFile::setValues (const juce::NamedValueSet& batch)
     return withFileLocked ([this, &batch] { return writeLocked (batch); });
 }
 
+bool SharedSettingsFile::updateValues (const std::function<juce::NamedValueSet (const Lookup&)>& makeBatch)
+{
+    return withFileLocked (
+        [this, &makeBatch]
+        {
+            if (! reloadLocked())
+                return false;
+
+            const auto batch = makeBatch ([this] (const juce::String& key) { return lookUp (key); });
+            if (holdsMessageThreadKeys (batch) && ! isOnMessageThread())
+                return false;
+            return storeLocked (batch);
+        });
+}
+
+std::optional<juce::String> SharedSettingsFile::lookUp (const juce::String& key)
+{
+    const juce::ScopedLock vl (valuesLock);
+    if (const auto found = values.find (key); found != values.end())
+        return found->second;
+    if (const auto found = allUsersValues.find (key); found != allUsersValues.end())
+        return found->second;
+    return std::nullopt;
+}
+
 bool SharedSettingsFile::writeLocked (const juce::NamedValueSet& batch)
 {
     // Values other processes wrote since our last read must survive this write.
-    if (! reloadLocked())
-        return false;
+    return reloadLocked() && storeLocked (batch);
+}
 
+bool SharedSettingsFile::storeLocked (const juce::NamedValueSet& batch)
+{
     std::string text;
     std::vector<std::pair<juce::String, std::optional<juce::String>>> before;
     {
@@ -279,15 +301,22 @@ bool SharedSettings::getBool (juce::StringRef key, bool defaultValue) const
     return value.has_value() ? value->getLargeIntValue() != 0 : defaultValue;
 }
 
-int SharedSettings::getInt (juce::StringRef key, int defaultValue) const
+namespace
 {
-    // Read wide: a number beyond int gives the default instead of wrapping into range.
-    const auto value = shared->getValue (key);
+// Read wide: a number beyond int gives the default instead of wrapping into range.
+int toInt (const std::optional<juce::String>& value, int defaultValue)
+{
     if (! value.has_value())
         return defaultValue;
     const auto wide = value->getLargeIntValue();
     return wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max() ? static_cast<int> (wide)
                                                                                               : defaultValue;
+}
+} // namespace
+
+int SharedSettings::getInt (juce::StringRef key, int defaultValue) const
+{
+    return toInt (shared->getValue (key), defaultValue);
 }
 
 juce::String SharedSettings::getString (juce::StringRef key, const juce::String& defaultValue) const
@@ -298,6 +327,18 @@ juce::String SharedSettings::getString (juce::StringRef key, const juce::String&
 int SharedSettings::getTooltipsOffHintShown() const
 {
     return getInt (tooltipsOffHintShownKey, 0);
+}
+
+bool SharedSettings::addTooltipsOffHintShown()
+{
+    return shared->updateValues (
+        [] (const detail::SharedSettingsFile::Lookup& lookUp)
+        {
+            const auto stored = toInt (lookUp (tooltipsOffHintShownKey), 0);
+            juce::NamedValueSet batch;
+            batch.set (tooltipsOffHintShownKey, stored < std::numeric_limits<int>::max() ? stored + 1 : stored);
+            return batch;
+        });
 }
 
 std::pair<int, int> SharedSettings::getEditorSize (const juce::String& key, int defaultWidth, int defaultHeight) const

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -58,6 +59,15 @@ public:
         A file that exists but does not parse is moved aside to a sibling ending ".bad". */
     [[nodiscard]] bool setValues (const juce::NamedValueSet& batch);
 
+    /** A key's value as a batch maker sees it: the per-user value, else the all-users one. */
+    using Lookup = std::function<std::optional<juce::String> (const juce::String& key)>;
+
+    /** As setValues, but the batch is made by `makeBatch` under both locks from the values the write
+        has just reloaded: for a value worked out from a stored one (a count), so that another
+        process's change in between is built on, not overwritten. An empty batch writes nothing (true).
+        `makeBatch` must not call back into this object's writes. */
+    [[nodiscard]] bool updateValues (const std::function<juce::NamedValueSet (const Lookup&)>& makeBatch);
+
     /** Message thread only. Re-reads the file from disk under both locks. */
     [[nodiscard]] bool reload();
 
@@ -97,6 +107,9 @@ private:
     // Both under `lock` and `processLock`. The reload moves a corrupt file aside.
     [[nodiscard]] bool reloadLocked();
     [[nodiscard]] bool writeLocked (const juce::NamedValueSet& batch);
+    // Under both locks, after a reload: sets the batch in memory and saves, or puts memory back.
+    [[nodiscard]] bool storeLocked (const juce::NamedValueSet& batch);
+    [[nodiscard]] std::optional<juce::String> lookUp (const juce::String& key);
     void moveAside();
 
     juce::CriticalSection lock;
@@ -141,6 +154,10 @@ public:
     [[nodiscard]] juce::String getString (juce::StringRef key, const juce::String& defaultValue) const;
 
     [[nodiscard]] int getTooltipsOffHintShown() const;
+    /** Message thread or any: "tooltipsOffHintShown" + 1, counted from the value the write reloads
+        (so showings other processes counted meanwhile are kept; the count never goes down). False
+        as setValues; memory then keeps the old count. */
+    [[nodiscard]] bool addTooltipsOffHintShown();
 
     /** (width, height) of "editor.<key>.width" / "editor.<key>.height", each with its default. */
     [[nodiscard]] std::pair<int, int> getEditorSize (const juce::String& key, int defaultWidth, int defaultHeight) const;
