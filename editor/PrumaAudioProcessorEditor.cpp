@@ -143,6 +143,9 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     userPresetMenu.onLoaded = [this] (const juce::String&) { snapshotUserPreset(); };
     userPresetMenu.onChanged = [this] { snapshotUserPreset(); };
 
+    optionsButton.onClick = [this] { showOptionsMenu(); };
+    fillShortcuts();
+
     setWantsKeyboardFocus (true);
 
     driveKnob.setTooltip (juce::CharPointer_UTF8 ("DRIVE \xe2\x80\x94 the one sound, deeper; 0\xe2\x80\x93"
@@ -175,6 +178,26 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
         plexa4::ui::setAccessibleText (*component, text.title, text.description);
         component->setWantsKeyboardFocus (true);
     }
+
+    plexa4::ui::TooltipCardLookAndFeel::Style cardStyle;
+    cardStyle.fillColour = juce::Colour (0xff0c0e11);
+    cardStyle.edgeColour = juce::Colour (0xff3b3d40);
+    cardStyle.shadowColour = juce::Colour (0x8c000000);
+    cardStyle.titleColour = juce::Colour (0xffb3b0a9);
+    cardStyle.bodyColour = juce::Colour (0xffe8e4da);
+    cardStyle.noteColour = juce::Colour (0xffa4a199);
+    cardStyle.cornerRadius = 3.0f;
+    cardStyle.uppercaseTitle = true;
+    cardStyle.boldTitle = false;
+    cardStyle.titleKerning = 0.22f;
+    cardStyle.titleHeight = 10.0f;
+    cardStyle.bodyHeight = 12.5f;
+    cardStyle.noteHeight = 11.5f;
+    cardStyle.margin = 20.0f;
+    cardStyle.tintFromFace = false;
+    tooltipHost.getWindow().setCardStyle (cardStyle);
+    tooltipHost.bindSwitch (tipsKey, {});
+    tooltipHost.getWindow().extraAvoidAreas = [this] { return tooltipAvoidAreas(); };
 
     plexa4::ui::setAccessibleText (*this, "Pruma Saturator",
                                    "Saturator: one tuned sound with measured weight, punch, and loudness contracts");
@@ -568,6 +591,168 @@ void PrumaAudioProcessorEditor::snapshotUserPreset()
         pluginProcessor.shownPreset.clearUserPreset();
     }
     refreshPresetName();
+}
+
+//==============================================================================
+void PrumaAudioProcessorEditor::fillShortcuts()
+{
+    shortcuts.addMouseGestures();
+    shortcuts.setSection ("PRUMA");
+    shortcuts.addKey (juce::KeyPress ('a'), "Toggle AUTO loudness match",
+                      [this] { toggleParameter (pruma::ids::autoGain); });
+    shortcuts.addKey (juce::KeyPress ('b'), "Toggle POWER (honest bypass)",
+                      [this] { toggleParameter (pruma::ids::power); });
+    shortcuts.addKey (juce::KeyPress ('p'), "Open the starting points menu",
+                      [this]
+                      {
+                          if (! presetMenuOpen)
+                              showPresetMenu();
+                      });
+    shortcuts.addKey (juce::KeyPress ('o'), "Open the options menu", [this] { showOptionsMenu(); });
+    shortcuts.addKey (juce::KeyPress ('['), "Previous starting point", [this] { stepStartingPoint (-1); });
+    shortcuts.addKey (juce::KeyPress (']'), "Next starting point", [this] { stepStartingPoint (+1); });
+
+    shortcuts.addRow ({}, "?", "Open this shortcut sheet", {});
+    shortcuts.addRow ({}, "ESC", "Close this sheet", {});
+    shortcuts.addRow ({}, "Wheel on Drive, Mix", "Step 5 %; SHIFT = 1 %", {});
+    shortcuts.addRow ({}, "Wheel on Tone, Output", "Step 0.5 dB; SHIFT = 0.1 dB", {});
+    shortcuts.addRow ({}, "Double-click a knob", "Reset: Drive 20 %, Mix 100 %, Tone and Output 0 dB", {});
+    shortcuts.addRow ({}, "Click a value / ENTER", "Type an exact value; ESC cancels", {});
+    shortcuts.addRow ({}, "Fine gestures", "The precision readouts show sub-frame changes", {});
+}
+
+bool PrumaAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // A text field being edited gets its keys, whatever they are.
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+
+    if (shortcutSheet != nullptr && shortcutSheet->isVisible())
+    {
+        if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        {
+            shortcutSheet->dismiss();
+            return true;
+        }
+        return false;
+    }
+
+    if (key.getTextCharacter() == '?')
+    {
+        openShortcutSheet();
+        return true;
+    }
+
+    return shortcuts.invoke (key);
+}
+
+void PrumaAudioProcessorEditor::toggleParameter (const juce::String& parameterId)
+{
+    auto* parameter = pluginProcessor.parameters.getParameter (parameterId);
+    if (parameter == nullptr)
+        return;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+    parameter->endChangeGesture();
+}
+
+void PrumaAudioProcessorEditor::openShortcutSheet()
+{
+    if (shortcutSheet == nullptr)
+    {
+        shortcutSheet = std::make_unique<plexa4::ui::ShortcutSheet>();
+        addChildComponent (*shortcutSheet);
+    }
+    shortcutSheet->setBounds (getLocalBounds());
+    shortcutSheet->setRows (shortcuts.getRows());
+    if (shortcutSheet->getWidth() > 0)
+        shortcutSheet->resized();
+    shortcutSheet->setVisible (true);
+    // Focus can only go to a sheet on screen; an editor not shown yet gets it when the sheet is clicked.
+    const auto showing = shortcutSheet->isShowing();
+    shortcutSheet->toFront (showing);
+    if (showing)
+        shortcutSheet->grabKeyboardFocus();
+}
+
+juce::PopupMenu PrumaAudioProcessorEditor::buildOptionsMenu()
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    const auto* incal = pluginProcessor.parameters.getRawParameterValue (pruma::ids::incal);
+    // A missing trim reads as its default, 0 dB.
+    const auto current = incal != nullptr ? incal->load() : 0.0f;
+
+    juce::PopupMenu trim;
+    for (const auto decibels : { -6, -3, 0, 3, 6 })
+    {
+        juce::PopupMenu::Item item ((decibels > 0 ? "+" : "") + juce::String (decibels) + " dB");
+        item.setTicked (std::abs (current - static_cast<float> (decibels)) < 0.5f);
+        item.setAction (
+            [self, decibels]
+            {
+                if (self != nullptr)
+                    self->setInputCalibration (static_cast<float> (decibels));
+            });
+        trim.addItem (std::move (item));
+    }
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("INPUT CALIBRATION");
+    menu.addSubMenu ("Character trim", trim);
+    menu.addSeparator();
+
+    juce::PopupMenu startingPointsMenu;
+    buildStartingPoints (startingPointsMenu);
+    menu.addSectionHeader ("PRESETS");
+    menu.addSubMenu ("Starting points", startingPointsMenu);
+
+    tooltipHost.addOptionsSection (menu, true);
+    tooltipHost.addReduceEffectsOption (menu,
+                                        [self] (bool on)
+                                        {
+                                            if (self != nullptr)
+                                                self->frameInterval = on ? 0.03 : 0.0125;
+                                        });
+    tooltipHost.addShortcutsItem (menu,
+                                  [self]
+                                  {
+                                      if (self != nullptr)
+                                          self->openShortcutSheet();
+                                  });
+    return menu;
+}
+
+void PrumaAudioProcessorEditor::showOptionsMenu()
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    buildOptionsMenu().showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&optionsButton).withParentComponent (this),
+        [self] (int id)
+        {
+            if (self != nullptr)
+                self->handlePresetMenuResult (id);
+        });
+}
+
+void PrumaAudioProcessorEditor::setInputCalibration (float decibels)
+{
+    auto* parameter = pluginProcessor.parameters.getParameter (pruma::ids::incal);
+    if (parameter == nullptr)
+        return;
+    const auto& range = parameter->getNormalisableRange();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (decibels)));
+    parameter->endChangeGesture();
+}
+
+std::vector<plexa4::ui::detail::Avoid> PrumaAudioProcessorEditor::tooltipAvoidAreas() const
+{
+    const auto a = static_cast<float> (getWidth()) / static_cast<float> (faceWidth);
+    const auto area = [a] (float x, float y, float w, float h) { return juce::Rectangle<float> (x, y, w, h) * a; };
+    return { { area (34.0f, 40.0f, 230.0f, 76.0f), 3.0f },
+             { area (520.0f, 22.0f, 156.0f, 34.0f), 1.5f },
+             { area (378.0f, 257.0f, 315.0f, 88.0f), 2.0f },
+             { area (460.0f, 392.0f, 130.0f, 18.0f), 1.5f } };
 }
 
 //==============================================================================

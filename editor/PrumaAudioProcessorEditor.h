@@ -13,7 +13,10 @@
 #include "uikit/FeelSlider.h"
 #include "uikit/ParameterValueEntry.h"
 #include "uikit/SharedSettings.h"
+#include "uikit/ShortcutSheet.h"
+#include "uikit/ShortcutTable.h"
 #include "uikit/StripUnitSuffix.h"
+#include "uikit/TooltipHost.h"
 #include "uikit/glass/GlassLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,6 +44,7 @@ public:
     static constexpr int minWidth = 600, minHeight = 367, maxWidth = 1152, maxHeight = 704;
 
     void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void learnController (const juce::String& parameterId) override;
 
@@ -55,6 +59,21 @@ public:
     /** Ends every knob's gesture, then closeValueEntries. Run first by every action that changes
         parameters from a menu or a key. */
     void cancelKnobGestures();
+
+    /** The face's title, logo, value boxes with the readout, and the switch labels with the maker line,
+        scaled to the editor: the tooltip cards keep clear of them. */
+    [[nodiscard]] std::vector<plexa4::ui::detail::Avoid> tooltipAvoidAreas() const;
+
+    //==============================================================================
+    // Keys and menus.
+    /** Switches a parameter inside one host gesture; a missing parameter does nothing. */
+    void toggleParameter (const juce::String& parameterId);
+    void openShortcutSheet();
+    void showOptionsMenu();
+    /** The options menu, as showOptionsMenu shows it (tests read it). */
+    [[nodiscard]] juce::PopupMenu buildOptionsMenu();
+    /** Sets "incal" to `decibels` (snapped) inside one host gesture. */
+    void setInputCalibration (float decibels);
 
     [[nodiscard]] static juce::String formatValueText (float value, bool percent);
     [[nodiscard]] static std::optional<float> parseValueText (const juce::String& text, bool percent);
@@ -85,6 +104,10 @@ public:
     [[nodiscard]] pruma::ui::TipsKey& getTipsKey() noexcept { return tipsKey; }
     [[nodiscard]] plexa4::ui::ParameterValueEntry* getValueEntry (int index) const noexcept;
     [[nodiscard]] plexa4::ui::EditorSize& getEditorSize() noexcept { return editorSize; }
+    [[nodiscard]] plexa4::ui::TooltipHost& getTooltipHost() noexcept { return tooltipHost; }
+    [[nodiscard]] const plexa4::ui::ShortcutTable& getShortcuts() const noexcept { return shortcuts; }
+    [[nodiscard]] plexa4::ui::ShortcutSheet* getShortcutSheet() const noexcept { return shortcutSheet.get(); }
+    [[nodiscard]] double getFrameInterval() const noexcept { return frameInterval; }
     [[nodiscard]] int getStartingPointIndex() const noexcept { return startingPointIndex; }
     [[nodiscard]] tarnel::presets::UserPresetMenu& getUserPresetMenu() noexcept { return userPresetMenu; }
     [[nodiscard]] bool isPresetMenuOpen() const noexcept { return presetMenuOpen; }
@@ -99,6 +122,7 @@ private:
     void buildKnobFeel();
     void buildValueEntries();
     void applySavedSize (int stateWidth, int stateHeight);
+    void fillShortcuts();
 
     PrumaAudioProcessor& pluginProcessor;
     plexa4::glass::GlassLookAndFeel look;
@@ -124,9 +148,12 @@ private:
     std::array<float, 4> userPresetSnapshot {};
     int seenRestoreCount = 0;
     bool restoreCountSeen = false;
+    plexa4::ui::ShortcutTable shortcuts;
+    std::unique_ptr<plexa4::ui::ShortcutSheet> shortcutSheet;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     plexa4::ui::EditorSize editorSize;
+    plexa4::ui::TooltipHost tooltipHost { *this, 850 };
     plexa4::ui::SharedSettings settings;
     double frameInterval = 0.0125;
     double lastFrameTime = -1.0, lastTickTime = -1.0;
