@@ -22,7 +22,7 @@ session_require() {
     local command
     for command in "$@"; do
         command -v "$command" >/dev/null 2>&1 \
-            || session_fail "'$command' is not installed (Debian packages: jackd2 jalv xvfb xauth x11-utils imagemagick)"
+            || session_fail "'$command' is not installed (Debian packages: jackd2 jalv xvfb xauth x11-utils imagemagick xdotool x11-xserver-utils)"
     done
 }
 
