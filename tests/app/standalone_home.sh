@@ -30,3 +30,22 @@ standalone_start() {
     session_add_client "$app_pid" app
     session_wait_for_ports "$standalone_jack_client" "$app_pid" "$app_log" 20
 }
+
+# standalone_wait_for_window: sets app_window to the application's top-level window once it is mapped
+# (on a shared display, another one may run too).
+standalone_wait_for_window() {
+    local id
+    app_window=""
+    for _ in $(seq 100); do
+        for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Pruma Saturator":/ { print $1 }'); do
+            if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $app_pid\$" \
+                && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+                app_window="$id"
+                return 0
+            fi
+        done
+        kill -0 "$app_pid" 2>/dev/null || { tail -n 20 "$app_log" >&2; session_fail "the application ended before its window appeared"; }
+        sleep 0.1
+    done
+    session_fail "no window of the application after 10 s"
+}
