@@ -11,7 +11,7 @@ packages=(
     clang-format-14   # the format check of changed lines
     # running without a display or sound card, and the tests that load the real builds
     xvfb xauth x11-utils jackd2 jalv imagemagick
-    xdotool x11-xserver-utils   # real pointer and key input for the window tests; xrdb sets the display scale
+    xdotool   # real pointer and key input for the window tests and the screenshots
     libssl-dev openssl iproute2   # a local HTTPS server with a test certificate authority
 )
 

@@ -68,18 +68,20 @@ mode_text_width() {
 readout_area=294x22+388+320
 
 now_seconds() { date +%s.%N; }
-# until_seen SECONDS CONDITION...: grabs the face as "now" and evaluates CONDITION until it holds, at most
-# SECONDS after $since (default: the call); sets seen_after to the time taken.
+# until_seen SECONDS CONDITION...: grabs the face as "now" and evaluates CONDITION until it holds for a grab
+# taken at most SECONDS after $since (default: the call); seen_after is the time of that grab. Timed by the
+# grabs, not by the work of looking at them, so a slow machine makes the probe coarser, not later.
 until_seen() {
-    local seconds="$1" start="${since:-$(now_seconds)}"
+    local seconds="$1" start="${since:-$(now_seconds)}" grabbed
     shift
     while :; do
+        grabbed=$(now_seconds)
         face_shot now
         if "$@"; then
-            seen_after=$(awk -v s="$start" -v e="$(now_seconds)" 'BEGIN { printf "%.2f", e - s }')
+            seen_after=$(awk -v s="$start" -v e="$grabbed" 'BEGIN { printf "%.2f", e - s }')
             return 0
         fi
-        awk -v s="$start" -v e="$(now_seconds)" -v l="$seconds" 'BEGIN { exit !(e - s > l) }' && return 1
+        awk -v s="$start" -v e="$grabbed" -v l="$seconds" 'BEGIN { exit !(e - s > l) }' && return 1
         sleep 0.02
     done
 }
