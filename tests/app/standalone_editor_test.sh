@@ -100,6 +100,7 @@ echo "silent: ring red $cold_red, mode text ${auto_width} px wide"
 "$check" --server "$JACK_DEFAULT_SERVER" --client "$standalone_jack_client" --level -1 \
     --min-gain -30 --max-gain 30 --hold 60 >"$session_dir/check.log" 2>&1 &
 check_pid=$!
+session_add_client "$check_pid" check
 
 ring_glows() { above "$(ring_red now)" "$(awk -v c="$cold_red" 'BEGIN { print c + 0.015 }')"; }
 readout_moved() { [ "$(changed_pixels now silent "$readout_area")" -gt 40 ]; }
@@ -141,7 +142,7 @@ until_seen 2.5 back_to_silent \
 echo "silence: ring and readout back to their silent look ${seen_after} s after the sine stopped (${shot_count} grabs in all)"
 unset since
 check_status=0
-wait "$check_pid" || check_status=$?
+session_stop_client "$check_pid" || check_status=$?
 [ "$check_status" -eq 0 ] || session_fail "the check ended with status $check_status"
 
 if [ -n "${PRUMA_KEEP_SESSION:-}" ]; then

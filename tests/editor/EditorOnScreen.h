@@ -96,8 +96,8 @@ public:
         juce::StringArray args;
         if (shift)
             args.addArray ({ "keydown", "shift" });
-        args.addArray ({ "click", "--repeat", juce::String (std::abs (notches)), "--delay", "30",
-                         notches > 0 ? "4" : "5" });
+        args.addArray (
+            { "click", "--repeat", juce::String (std::abs (notches)), "--delay", "30", notches > 0 ? "4" : "5" });
         if (shift)
             args.addArray ({ "keyup", "shift" });
         return moveTo (at) && xdotool (args);
@@ -137,7 +137,8 @@ private:
         auto* peer = c.getPeer();
         if (peer == nullptr)
             return {};
-        return juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())));
+        return juce::String (
+            static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())));
     }
 
     std::unique_ptr<DesktopWindow> window;

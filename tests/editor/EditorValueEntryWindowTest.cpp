@@ -22,7 +22,8 @@ plexa4::ui::ParameterValueEntry& box (EditorOnScreen& s, int index) { return *s.
 bool openBox (EditorOnScreen& s, int index)
 {
     auto& entry = box (s, index);
-    return s.click (s.centreOf (entry)) && s.waitFor ([&] { return entry.isEditing() && entry.getTextEditor().hasKeyboardFocus (false); });
+    return s.click (s.centreOf (entry))
+           && s.waitFor ([&] { return entry.isEditing() && entry.getTextEditor().hasKeyboardFocus (false); });
 }
 
 TEST (EditorValueEntryWindow, TypedValuesApplyInOneGesture)
@@ -50,7 +51,8 @@ TEST (EditorValueEntryWindow, TypedValuesApplyInOneGesture)
         ASSERT_TRUE (screen.type (c.typed)) << c.typed;
         ASSERT_TRUE (screen.key ("Return")) << c.typed;
 
-        EXPECT_TRUE (screen.waitFor ([&] { return near (screen.plain (c.id), c.expected) && ! box (screen, c.box).isEditing(); }))
+        EXPECT_TRUE (screen.waitFor (
+            [&] { return near (screen.plain (c.id), c.expected) && ! box (screen, c.box).isEditing(); }))
             << c.typed << ": " << c.id << " " << screen.plain (c.id);
         EXPECT_EQ (log.beginsOf (c.id), 1) << c.typed;
         EXPECT_EQ (log.endsOf (c.id), 1) << c.typed;
@@ -117,7 +119,8 @@ TEST (EditorValueEntryWindow, ClickingElsewhereCommitsAValidValueAndDropsARefuse
     ASSERT_TRUE (openBox (screen, mixBox));
     ASSERT_TRUE (screen.type ("30"));
     ASSERT_TRUE (screen.click (emptyFace));
-    EXPECT_TRUE (screen.waitFor ([&] { return near (screen.plain ("mix"), 30.0f) && ! box (screen, mixBox).isEditing(); }))
+    EXPECT_TRUE (
+        screen.waitFor ([&] { return near (screen.plain ("mix"), 30.0f) && ! box (screen, mixBox).isEditing(); }))
         << "mix " << screen.plain ("mix");
     EXPECT_EQ (log.beginsOf ("mix"), 1);
     EXPECT_EQ (log.endsOf ("mix"), 1);

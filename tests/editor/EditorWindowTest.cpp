@@ -62,7 +62,8 @@ TEST (EditorWindow, DoubleClickOnDriveResetsItToTwentyPercent)
     EditorOnScreen screen;
     ASSERT_TRUE (screen.isReady());
     setPlain (screen.processor, "drive", 63.0f);
-    ASSERT_TRUE (screen.waitFor ([&] { return near (static_cast<float> (screen.editor->getKnob (0).getValue()), 63.0f); }));
+    ASSERT_TRUE (
+        screen.waitFor ([&] { return near (static_cast<float> (screen.editor->getKnob (0).getValue()), 63.0f); }));
     GestureLog log (screen.processor);
 
     ASSERT_TRUE (screen.click (driveCentre, 2));
@@ -81,8 +82,9 @@ TEST (EditorWindow, WheelStepsDriveByFivePercentOrOneWithShift)
         bool shift;
         float expected;
     };
-    const Case cases[] = { { 1, false, 25.0f }, { -1, false, 15.0f }, { 3, false, 35.0f },
-                           { 1, true, 21.0f },  { -2, true, 18.0f } };
+    const Case cases[] = {
+        { 1, false, 25.0f }, { -1, false, 15.0f }, { 3, false, 35.0f }, { 1, true, 21.0f }, { -2, true, 18.0f }
+    };
 
     EditorOnScreen screen;
     ASSERT_TRUE (screen.isReady());
@@ -90,7 +92,8 @@ TEST (EditorWindow, WheelStepsDriveByFivePercentOrOneWithShift)
     {
         const auto what = juce::String (c.notches) + " notches" + (c.shift ? " with shift" : "");
         setPlain (screen.processor, "drive", 20.0f);
-        ASSERT_TRUE (screen.waitFor ([&] { return near (static_cast<float> (screen.editor->getKnob (0).getValue()), 20.0f); }));
+        ASSERT_TRUE (
+            screen.waitFor ([&] { return near (static_cast<float> (screen.editor->getKnob (0).getValue()), 20.0f); }));
         GestureLog log (screen.processor);
 
         ASSERT_TRUE (screen.wheel (driveCentre, c.notches, c.shift)) << what;
@@ -111,7 +114,8 @@ TEST (EditorWindow, ArrowsStepThroughTheTwelveStartingPointsAndAround)
     const auto next = screen.centreOf (screen.editor->getNextButton());
     const auto previous = screen.centreOf (screen.editor->getPreviousButton());
 
-    const auto clickAndWaitFor = [&] (juce::Point<int> at, const juce::String& name) {
+    const auto clickAndWaitFor = [&] (juce::Point<int> at, const juce::String& name)
+    {
         if (! screen.click (at))
             return false;
         return screen.waitFor ([&] { return shownName (screen) == name; });
@@ -149,8 +153,8 @@ void collectMenuRows (juce::Component& parent, std::vector<ShownRow>& rows)
 {
     for (auto* child : parent.getChildren())
     {
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && child->isShowing()
-                                                              && handler->getRole() == juce::AccessibilityRole::menuItem)
+        if (auto* handler = child->getAccessibilityHandler();
+            handler != nullptr && child->isShowing() && handler->getRole() == juce::AccessibilityRole::menuItem)
             rows.push_back ({ handler->getTitle(), handler->getCurrentState().isChecked(), child });
         collectMenuRows (*child, rows);
     }
@@ -179,10 +183,13 @@ TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndA
 
     ASSERT_TRUE (screen.click (screen.centreOf (screen.editor->getPresetButton())));
     std::vector<ShownRow> rows;
-    ASSERT_TRUE (screen.waitFor ([&] {
-        rows = shownMenuRows (*screen.editor);
-        return rows.size() > static_cast<size_t> (pruma::numStartingPoints);
-    })) << "rows shown: " << rows.size();
+    ASSERT_TRUE (screen.waitFor (
+        [&]
+        {
+            rows = shownMenuRows (*screen.editor);
+            return rows.size() > static_cast<size_t> (pruma::numStartingPoints);
+        }))
+        << "rows shown: " << rows.size();
     EXPECT_TRUE (screen.editor->isPresetMenuOpen());
 
     // The section header, then the twelve in table order, only the shown one ticked.
@@ -208,7 +215,8 @@ TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndA
     pruma::test::pump (400);
     ASSERT_TRUE (screen.click (rowCentre));
     const auto chosenRow = juce::String (pruma::startingPoints[chosen].name);
-    EXPECT_TRUE (screen.waitFor ([&] { return shownName (screen) == chosenRow && ! screen.editor->isPresetMenuOpen(); }))
+    EXPECT_TRUE (
+        screen.waitFor ([&] { return shownName (screen) == chosenRow && ! screen.editor->isPresetMenuOpen(); }))
         << shownName (screen);
     EXPECT_NEAR (screen.plain ("drive"), pruma::startingPoints[chosen].drive, 0.01f);
     EXPECT_NEAR (screen.plain ("output"), pruma::startingPoints[chosen].output, 0.01f);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,11 +75,16 @@ bool parseOptions (int argc, char** argv, Options& options)
 
         struct NumberOption { const char* name; double* target; };
         const NumberOption numbers[] = {
-            { "--frequency", &options.frequencyHz },   { "--level", &options.levelDbfs },
-            { "--settle", &options.settleSeconds },    { "--measure", &options.measureSeconds },
-            { "--wait", &options.waitSeconds },        { "--min-gain", &options.minGainDb },
-            { "--max-gain", &options.maxGainDb },      { "--silence", &options.silenceDbfs },
-            { "--min-fundamental", &options.minFundamentalShare }, { "--hold", &options.holdSeconds },
+            { "--frequency", &options.frequencyHz },
+            { "--level", &options.levelDbfs },
+            { "--settle", &options.settleSeconds },
+            { "--measure", &options.measureSeconds },
+            { "--wait", &options.waitSeconds },
+            { "--min-gain", &options.minGainDb },
+            { "--max-gain", &options.maxGainDb },
+            { "--silence", &options.silenceDbfs },
+            { "--min-fundamental", &options.minFundamentalShare },
+            { "--hold", &options.holdSeconds },
         };
 
         if (name == "--server")
