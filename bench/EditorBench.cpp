@@ -10,10 +10,7 @@ namespace
 {
 struct EditorOnDesk
 {
-    explicit EditorOnDesk (int width)
-    {
-        editor.setSize (width, juce::roundToInt (width * 440.0 / 720.0));
-    }
+    explicit EditorOnDesk (int width) { editor.setSize (width, juce::roundToInt (width * 440.0 / 720.0)); }
     PrumaAudioProcessor processor;
     PrumaAudioProcessorEditor editor { processor };
 };
@@ -112,8 +109,18 @@ void animateFrameOnly (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorPaintCached)->Args ({ 720, 100 })->Args ({ 720, 200 })->Args ({ 1152, 100 })->Args ({ 1152, 200 })->Unit (benchmark::kMicrosecond);
-BENCHMARK (faceRebuild)->Args ({ 720, 100 })->Args ({ 720, 200 })->Args ({ 1152, 100 })->Args ({ 1152, 200 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPaintCached)
+    ->Args ({ 720, 100 })
+    ->Args ({ 720, 200 })
+    ->Args ({ 1152, 100 })
+    ->Args ({ 1152, 200 })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (faceRebuild)
+    ->Args ({ 720, 100 })
+    ->Args ({ 720, 200 })
+    ->Args ({ 1152, 100 })
+    ->Args ({ 1152, 200 })
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (animatedFrame)
     ->Args ({ 720, 100, 0 })
     ->Args ({ 1152, 100, 0 })

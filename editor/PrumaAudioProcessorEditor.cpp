@@ -18,10 +18,9 @@ struct KnobSpec
     bool percent;
 };
 
-constexpr std::array<KnobSpec, 4> knobSpecs { { { "drive", "Drive", true },
-                                                { "tone", "Tone", false },
-                                                { "mix", "Mix", true },
-                                                { "output", "Output", false } } };
+constexpr std::array<KnobSpec, 4> knobSpecs {
+    { { "drive", "Drive", true }, { "tone", "Tone", false }, { "mix", "Mix", true }, { "output", "Output", false } }
+};
 
 // Square widgets: the smallest whole-pixel rectangle holding the scaled square.
 juce::Rectangle<int> squareAt (float a, float cx, float cy, float side)
@@ -74,8 +73,7 @@ struct TextPair
 } // namespace
 
 PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& processorToUse)
-    : juce::AudioProcessorEditor (processorToUse),
-      pluginProcessor (processorToUse),
+    : juce::AudioProcessorEditor (processorToUse), pluginProcessor (processorToUse),
       editorSize (*this, "Pruma", faceWidth, faceHeight),
       vblank (this, [this] { animateFrame (juce::Time::getMillisecondCounterHiRes() * 0.001); })
 {
@@ -89,10 +87,9 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     presetButton.setLookAndFeel (&look);
 
     // The ring goes in before the drive knob so that the knob sits on top of it.
-    for (auto* child : std::initializer_list<juce::Component*> { &coalRing, &driveKnob, &toneKnob, &mixKnob,
-                                                                 &outputKnob, &autoButton, &powerButton,
-                                                                 &optionsButton, &tipsKey, &previousButton,
-                                                                 &presetButton, &nextButton, &readout })
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &coalRing, &driveKnob, &toneKnob, &mixKnob, &outputKnob, &autoButton, &powerButton, &optionsButton,
+             &tipsKey, &previousButton, &presetButton, &nextButton, &readout })
         addAndMakeVisible (child);
 
     auto& state = pluginProcessor.parameters;
@@ -106,8 +103,8 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
         sliderAttachments.push_back (
             std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, knobSpecs[i].id, knob));
     }
-    buttonAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, pruma::ids::autoGain, autoButton));
+    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        state, pruma::ids::autoGain, autoButton));
     buttonAttachments.push_back (
         std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, pruma::ids::power, powerButton));
 
@@ -127,12 +124,14 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
 
     presetButton.setTooltip (juce::CharPointer_UTF8 ("Starting points \xe2\x80\x94 choose a source setting, or one you "
                                                      "saved; Input Cal stays where you set it"));
-    previousButton.setTooltip (juce::CharPointer_UTF8 (
-        "Previous starting point \xe2\x80\x94 load the previous source setting; [ key"));
-    nextButton.setTooltip (juce::CharPointer_UTF8 ("Next starting point \xe2\x80\x94 load the next source setting; ] key"));
-    for (auto [button, title] : { std::pair<juce::Component*, const char*> { &previousButton, "Previous starting point" },
-                                  { &nextButton, "Next starting point" },
-                                  { &presetButton, "Starting points" } })
+    previousButton.setTooltip (
+        juce::CharPointer_UTF8 ("Previous starting point \xe2\x80\x94 load the previous source setting; [ key"));
+    nextButton.setTooltip (
+        juce::CharPointer_UTF8 ("Next starting point \xe2\x80\x94 load the next source setting; ] key"));
+    for (auto [button, title] :
+         { std::pair<juce::Component*, const char*> { &previousButton, "Previous starting point" },
+           { &nextButton, "Next starting point" },
+           { &presetButton, "Starting points" } })
     {
         plexa4::ui::setAccessibleText (*button, title, {});
         button->setWantsKeyboardFocus (true);
@@ -328,17 +327,22 @@ pruma::ui::PrumaKnob& PrumaAudioProcessorEditor::getKnob (int index) noexcept
 {
     switch (index)
     {
-        case 1: return toneKnob;
-        case 2: return mixKnob;
-        case 3: return outputKnob;
-        default: return driveKnob;
+        case 1:
+            return toneKnob;
+        case 2:
+            return mixKnob;
+        case 3:
+            return outputKnob;
+        default:
+            return driveKnob;
     }
 }
 
 plexa4::ui::ParameterValueEntry* PrumaAudioProcessorEditor::getValueEntry (int index) const noexcept
 {
-    return index >= 0 && index < static_cast<int> (valueEntries.size()) ? valueEntries[static_cast<size_t> (index)].get()
-                                                                          : nullptr;
+    return index >= 0 && index < static_cast<int> (valueEntries.size())
+               ? valueEntries[static_cast<size_t> (index)].get()
+               : nullptr;
 }
 
 void PrumaAudioProcessorEditor::closeValueEntries()
@@ -430,9 +434,9 @@ void PrumaAudioProcessorEditor::refreshPresetName()
         }
     }
 
-    const auto isDefault = std::abs (static_cast<double> (d) - 20.0) < 0.051 && std::abs (static_cast<double> (t)) < 0.0051
-                           && std::abs (static_cast<double> (m) - 100.0) < 0.051
-                           && std::abs (static_cast<double> (o)) < 0.0051;
+    const auto isDefault =
+        std::abs (static_cast<double> (d) - 20.0) < 0.051 && std::abs (static_cast<double> (t)) < 0.0051
+        && std::abs (static_cast<double> (m) - 100.0) < 0.051 && std::abs (static_cast<double> (o)) < 0.0051;
 
     if (shownUserPreset.isNotEmpty())
     {
@@ -499,7 +503,8 @@ void PrumaAudioProcessorEditor::showPresetMenu()
                             .withTargetComponent (&presetButton)
                             .withParentComponent (this)
                             .withMinimumWidth (presetButton.getWidth()),
-                        [self] (int id) {
+                        [self] (int id)
+                        {
                             if (self == nullptr)
                                 return;
                             self->presetMenuOpen = false;
@@ -514,17 +519,19 @@ void PrumaAudioProcessorEditor::buildStartingPoints (juce::PopupMenu& menu)
     {
         juce::PopupMenu::Item item (pruma::startingPoints[static_cast<size_t> (i)].name);
         item.setTicked (i == startingPointIndex && shownUserPreset.isEmpty());
-        item.setAction ([self, i] {
-            if (self == nullptr)
-                return;
-            self->cancelKnobGestures();
-            if (self == nullptr)
-                return;
-            self->clearShownUserPreset();
-            pruma::applyStartingPoint (self->pluginProcessor.parameters, i);
-            if (self != nullptr)
-                self->refreshPresetName();
-        });
+        item.setAction (
+            [self, i]
+            {
+                if (self == nullptr)
+                    return;
+                self->cancelKnobGestures();
+                if (self == nullptr)
+                    return;
+                self->clearShownUserPreset();
+                pruma::applyStartingPoint (self->pluginProcessor.parameters, i);
+                if (self != nullptr)
+                    self->refreshPresetName();
+            });
         menu.addItem (std::move (item));
     }
 }
@@ -569,7 +576,8 @@ void PrumaAudioProcessorEditor::animateFrame (double now)
 
     const auto heat = pluginProcessor.heat.load();
     const auto target = juce::jlimit (0.0f, 1.0f, (std::log10 (std::max (1.0e-4f, heat)) + 2.6f) / 2.2f);
-    const auto step = static_cast<float> (target > coalRing.heat ? std::min (1.0, dt / 0.045) : std::min (1.0, dt / 0.4));
+    const auto step =
+        static_cast<float> (target > coalRing.heat ? std::min (1.0, dt / 0.045) : std::min (1.0, dt / 0.4));
     coalRing.heat += (target - coalRing.heat) * step;
     if (! std::isfinite (coalRing.heat))
         coalRing.heat = 0.0f;
@@ -587,9 +595,10 @@ void PrumaAudioProcessorEditor::animateFrame (double now)
     const auto powerOn = pruma::ui::switchIsOn (rawPower, true);
     const auto autoOn = pruma::ui::switchIsOn (rawAuto, true);
 
-    const auto follow = [dt] (float current, float levelDb) {
-        const auto targetDb = juce::jlimit (pruma::ui::SignalReadout::floorDb, pruma::ui::SignalReadout::ceilingDb,
-                                            levelDb);
+    const auto follow = [dt] (float current, float levelDb)
+    {
+        const auto targetDb =
+            juce::jlimit (pruma::ui::SignalReadout::floorDb, pruma::ui::SignalReadout::ceilingDb, levelDb);
         const auto timeConstant = targetDb > current ? 0.025 : 0.6;
         return current + (targetDb - current) * static_cast<float> (1.0 - std::exp (-dt / timeConstant));
     };

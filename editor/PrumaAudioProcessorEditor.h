@@ -12,6 +12,7 @@
 #include "uikit/FeelSlider.h"
 #include "uikit/ParameterValueEntry.h"
 #include "uikit/SharedSettings.h"
+#include "uikit/StripUnitSuffix.h"
 #include "uikit/glass/GlassLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

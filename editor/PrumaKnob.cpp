@@ -119,12 +119,15 @@ void PrumaKnob::paint (juce::Graphics& g)
     const auto r = static_cast<float> (w) / 3.0f;
 
     const auto frame = getFrame();
-    scaledFrames.draw (g, w, h, frame, [this, frame, c, r] (juce::Graphics& frameGraphics) {
-        auto& cache = kind == heroKind ? heroKnobFrames() : smallKnobFrames();
-        const auto image = cache.get (frame);
-        drawImageAt (frameGraphics, image, c, art::knobRadiusFraction * static_cast<float> (image.getWidth()), r,
-                     art::knobCentreX, art::knobCentreY);
-    });
+    scaledFrames.draw (g, w, h, frame,
+                       [this, frame, c, r] (juce::Graphics& frameGraphics)
+                       {
+                           auto& cache = kind == heroKind ? heroKnobFrames() : smallKnobFrames();
+                           const auto image = cache.get (frame);
+                           drawImageAt (frameGraphics, image, c,
+                                        art::knobRadiusFraction * static_cast<float> (image.getWidth()), r,
+                                        art::knobCentreX, art::knobCentreY);
+                       });
 
     const auto circle = [c] (float radius) { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
     if (isMouseOverOrDragging())

@@ -41,8 +41,8 @@ public:
 private:
     void run()
     {
-        juce::AudioBuffer<float> buffer (std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
-                                         blockSize);
+        juce::AudioBuffer<float> buffer (
+            std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
         double phase = 0.0;
         while (! stop)

@@ -27,12 +27,14 @@ TEST (EditorGestures, ADragCutShortEndsItsGestureOnce)
         std::function<void (EditorFixture&)> cut;
     };
     const Case cases[] = {
-        { "focus loss", 0, [] (EditorFixture& f) { f.editor->getKnob (0).focusLost (juce::Component::focusChangedDirectly); } },
+        { "focus loss", 0,
+          [] (EditorFixture& f) { f.editor->getKnob (0).focusLost (juce::Component::focusChangedDirectly); } },
         { "stepping a starting point", 1, [] (EditorFixture& f) { f.editor->stepStartingPoint (+1); } },
         { "typing in its box", 2, [] (EditorFixture& f) { f.editor->getValueEntry (2)->onInteractionStart(); } },
         { "closing the window", 3, [] (EditorFixture& f) { f.editor.reset(); } },
         { "a factory row from the menu", 0,
-          [] (EditorFixture& f) {
+          [] (EditorFixture& f)
+          {
               juce::PopupMenu menu;
               f.editor->buildStartingPoints (menu);
               juce::PopupMenu::MenuItemIterator it (menu);

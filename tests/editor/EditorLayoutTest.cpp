@@ -14,19 +14,32 @@ struct Placement
 
 juce::Component* widgetNamed (PrumaAudioProcessorEditor& e, const juce::String& name)
 {
-    if (name == "ring") return &e.getCoalRing();
-    if (name == "drive") return &e.getKnob (0);
-    if (name == "tone") return &e.getKnob (1);
-    if (name == "mix") return &e.getKnob (2);
-    if (name == "output") return &e.getKnob (3);
-    if (name == "auto") return &e.getAutoButton();
-    if (name == "power") return &e.getPowerButton();
-    if (name == "options") return &e.getOptionsButton();
-    if (name == "tips") return &e.getTipsKey();
-    if (name == "previous") return &e.getPreviousButton();
-    if (name == "preset") return &e.getPresetButton();
-    if (name == "next") return &e.getNextButton();
-    if (name == "readout") return &e.getReadout();
+    if (name == "ring")
+        return &e.getCoalRing();
+    if (name == "drive")
+        return &e.getKnob (0);
+    if (name == "tone")
+        return &e.getKnob (1);
+    if (name == "mix")
+        return &e.getKnob (2);
+    if (name == "output")
+        return &e.getKnob (3);
+    if (name == "auto")
+        return &e.getAutoButton();
+    if (name == "power")
+        return &e.getPowerButton();
+    if (name == "options")
+        return &e.getOptionsButton();
+    if (name == "tips")
+        return &e.getTipsKey();
+    if (name == "previous")
+        return &e.getPreviousButton();
+    if (name == "preset")
+        return &e.getPresetButton();
+    if (name == "next")
+        return &e.getNextButton();
+    if (name == "readout")
+        return &e.getReadout();
     if (name.startsWith ("entry"))
         return e.getValueEntry (name.getLastCharacters (1).getIntValue());
     return nullptr;
@@ -77,9 +90,8 @@ TEST (EditorLayout, EveryWidgetSitsWhereTheFaceHasItAtThreeSizes)
 TEST (EditorLayout, ValueEntryFontFollowsTheScaleWithinItsClamp)
 {
     EditorFixture f;
-    for (const auto& [width, height, fontHeight] : { std::tuple { 600, 367, 14.0f * 600.0f / 720.0f },
-                                                     { 720, 440, 14.0f },
-                                                     { 1152, 704, 22.4f } })
+    for (const auto& [width, height, fontHeight] :
+         { std::tuple { 600, 367, 14.0f * 600.0f / 720.0f }, { 720, 440, 14.0f }, { 1152, 704, 22.4f } })
     {
         f.editor->setSize (width, height);
         for (int i = 0; i < 4; ++i)
@@ -135,6 +147,8 @@ TEST (EditorLayout, PluginStateSizeIsUsedOnlyWithinTheLimits)
     for (const auto& c : { Case { 800, 489, 800, 489 }, Case { 1200, 700, 720, 440 }, Case { 0, 0, 720, 440 },
                            Case { 600, 367, 600, 367 }, Case { 1152, 704, 1152, 704 }, Case { 599, 367, 720, 440 } })
     {
+        plexa4::ui::SharedSettings settings;
+        ASSERT_TRUE (settings.setEditorSize ("Pruma", 720, 440));
         PrumaAudioProcessor processor;
         processor.editorWidth = c.stateWidth;
         processor.editorHeight = c.stateHeight;
@@ -142,6 +156,24 @@ TEST (EditorLayout, PluginStateSizeIsUsedOnlyWithinTheLimits)
         EXPECT_EQ (editor.getWidth(), c.expectedWidth) << c.stateWidth << " x " << c.stateHeight;
         EXPECT_EQ (editor.getHeight(), c.expectedHeight) << c.stateWidth << " x " << c.stateHeight;
     }
+}
+
+TEST (EditorLayout, WithoutAStateSizeTheSizeSavedForThisUserIsUsed)
+{
+    struct Case
+    {
+        int savedWidth, savedHeight, width, height;
+    };
+    for (const auto& c : { Case { 1000, 611, 1000, 611 }, Case { 2000, 1000, 1152, 704 }, Case { 100, 50, 601, 367 } })
+    {
+        plexa4::ui::SharedSettings settings;
+        ASSERT_TRUE (settings.setEditorSize ("Pruma", c.savedWidth, c.savedHeight));
+        PrumaAudioProcessor processor;
+        PrumaAudioProcessorEditor editor (processor);
+        EXPECT_EQ (editor.getWidth(), c.width) << c.savedWidth << " x " << c.savedHeight;
+        EXPECT_EQ (editor.getHeight(), c.height) << c.savedWidth << " x " << c.savedHeight;
+    }
+    pruma::test::EditorFixture::resetSavedSize();
 }
 
 TEST (EditorLayout, TextsAUserAndAScreenReaderMeet)
@@ -156,7 +188,8 @@ TEST (EditorLayout, TextsAUserAndAScreenReaderMeet)
     EXPECT_EQ (e.getCoalRing().getName(), "coal");
     EXPECT_EQ (e.getKnob (2).getTooltip(),
                juce::String (juce::CharPointer_UTF8 ("MIX \xe2\x80\x94 parallel blend, dry stays time-aligned; "
-                                                     "0\xe2\x80\x93" "100 %. Wheel = 5 % steps; double-click = 100 %")));
+                                                     "0\xe2\x80\x93"
+                                                     "100 %. Wheel = 5 % steps; double-click = 100 %")));
     EXPECT_EQ (e.getKnob (0).getProperties()[plexa4::ui::FeelSlider::parameterProperty].toString(), "drive");
     EXPECT_EQ (e.getKnob (3).getProperties()[plexa4::ui::FeelSlider::parameterProperty].toString(), "output");
     EXPECT_EQ (e.getKnob (0).getFeel().defaultValue, 20.0);
@@ -177,10 +210,10 @@ TEST (EditorValueText, FormatsAndParsesInTheBoxesUnits)
         bool percent;
         const char* text;
     };
-    for (const auto& c : { Case { 20.0f, true, "20.0 %" }, Case { -0.004f, false, "0.00 dB" },
-                           Case { -3.5f, false, "-3.50 dB" }, Case { -0.04f, true, "0.0 %" },
-                           Case { 100.0f, true, "100.0 %" }, Case { 12.0f, false, "12.00 dB" },
-                           Case { -0.0f, false, "0.00 dB" } })
+    for (const auto& c :
+         { Case { 20.0f, true, "20.0 %" }, Case { -0.004f, false, "0.00 dB" }, Case { -3.5f, false, "-3.50 dB" },
+           Case { -0.04f, true, "0.0 %" }, Case { 100.0f, true, "100.0 %" }, Case { 12.0f, false, "12.00 dB" },
+           Case { -0.0f, false, "0.00 dB" } })
         EXPECT_EQ (PrumaAudioProcessorEditor::formatValueText (c.value, c.percent), c.text) << c.value;
 
     EXPECT_EQ (PrumaAudioProcessorEditor::parseValueText ("12.5 dB", false), 12.5f);

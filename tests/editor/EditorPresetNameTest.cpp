@@ -54,12 +54,11 @@ TEST (EditorPresetName, NameFollowsTheKnobValues)
     };
     EditorFixture f;
     EXPECT_EQ (shownName (*f.editor), "Default");
-    for (const auto& c : { Case { 20.0f, 0.5f, 100.0f, 0.0f, "Custom" }, Case { 20.0f, 0.0f, 100.0f, 0.0f, "Default" },
-                           Case { 38.0f, 0.0f, 100.0f, 0.0f, "Drum Bus Glue" },
-                           Case { 38.1f, 0.0f, 100.0f, 0.0f, "Custom" }, Case { 38.0f, 0.01f, 100.0f, 0.0f, "Custom" },
-                           Case { 100.0f, 2.0f, 35.0f, 0.0f, "Parallel Crush" },
-                           Case { 18.0f, 0.0f, 100.0f, 0.0f, "Mix Bus 10 Percent" },
-                           Case { 18.0f, 0.0f, 100.0f, 0.5f, "Custom" } })
+    for (const auto& c :
+         { Case { 20.0f, 0.5f, 100.0f, 0.0f, "Custom" }, Case { 20.0f, 0.0f, 100.0f, 0.0f, "Default" },
+           Case { 38.0f, 0.0f, 100.0f, 0.0f, "Drum Bus Glue" }, Case { 38.1f, 0.0f, 100.0f, 0.0f, "Custom" },
+           Case { 38.0f, 0.01f, 100.0f, 0.0f, "Custom" }, Case { 100.0f, 2.0f, 35.0f, 0.0f, "Parallel Crush" },
+           Case { 18.0f, 0.0f, 100.0f, 0.0f, "Mix Bus 10 Percent" }, Case { 18.0f, 0.0f, 100.0f, 0.5f, "Custom" } })
     {
         setValues (f.processor, c.drive, c.tone, c.mix, c.output);
         EXPECT_EQ (shownName (*f.editor), c.name) << c.drive << " " << c.tone << " " << c.mix << " " << c.output;

@@ -70,7 +70,8 @@ private:
     [[nodiscard]] int countOf (const std::map<int, int>& counts, const char* id) const
     {
         for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId && withId->paramID == id)
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+                withId && withId->paramID == id)
             {
                 const auto found = counts.find (parameter->getParameterIndex());
                 return found == counts.end() ? 0 : found->second;
@@ -81,8 +82,21 @@ private:
 
 inline juce::MouseEvent mouseAt (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at)
 {
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-             juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             mods,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &c,
+             &c,
+             juce::Time::getCurrentTime(),
+             at,
+             juce::Time::getCurrentTime(),
+             1,
+             false };
 }
 
 inline void setPlain (PrumaAudioProcessor& processor, const char* id, float plain)
@@ -91,10 +105,18 @@ inline void setPlain (PrumaAudioProcessor& processor, const char* id, float plai
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-/** A processor with its editor, as a host holds them. */
+/** A processor with its editor, as a host holds them. The size saved for this user is put back to the
+    base size first, so an earlier test's resize does not carry over. */
 struct EditorFixture
 {
-    EditorFixture() : editor (std::make_unique<PrumaAudioProcessorEditor> (processor)) {}
+    EditorFixture() : editor ((resetSavedSize(), std::make_unique<PrumaAudioProcessorEditor> (processor))) {}
+
+    static void resetSavedSize()
+    {
+        plexa4::ui::SharedSettings settings;
+        (void) settings.setEditorSize ("Pruma", 720, 440);
+    }
+
     PrumaAudioProcessor processor;
     std::unique_ptr<PrumaAudioProcessorEditor> editor;
 };

@@ -298,8 +298,9 @@ TEST (ScaledKnobFrames, RepaintsReuseTheFrameDrawnAtTheirSizeAndScale)
     {
         juce::Graphics g (direct);
         const auto image = pruma::ui::smallKnobFrames().get (knob.getFrame());
-        pruma::ui::drawImageAt (g, image, { 60.0f, 60.0f }, pruma::art::knobRadiusFraction * static_cast<float> (image.getWidth()),
-                                40.0f, pruma::art::knobCentreX, pruma::art::knobCentreY);
+        pruma::ui::drawImageAt (g, image, { 60.0f, 60.0f },
+                                pruma::art::knobRadiusFraction * static_cast<float> (image.getWidth()), 40.0f,
+                                pruma::art::knobCentreX, pruma::art::knobCentreY);
     }
     int worst = 0;
     for (int y = 0; y < 120; ++y)

@@ -9,16 +9,22 @@
 
 namespace plexa4::test
 {
-/** A processor with one real parameter tree: "tone" (-12..12, default 0) and "mix" (0..100, default 50). */
+/** A processor with one real parameter tree: by default "tone" (-12..12, default 0) and "mix" (0..100,
+    default 50), or the parameters a test passes. */
 class TestProcessor : public juce::AudioProcessor
 {
 public:
     TestProcessor()
-        : parameters (*this, nullptr, "PARAMETERS",
-                      { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("tone", 1), "Tone",
-                                                                     juce::NormalisableRange<float> (-12.0f, 12.0f), 0.0f),
-                        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("mix", 1), "Mix",
-                                                                     juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f) })
+        : TestProcessor (
+            { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("tone", 1), "Tone",
+                                                           juce::NormalisableRange<float> (-12.0f, 12.0f), 0.0f),
+              std::make_unique<juce::AudioParameterFloat> (juce::ParameterID ("mix", 1), "Mix",
+                                                           juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f) })
+    {
+    }
+
+    explicit TestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : parameters (*this, nullptr, "PARAMETERS", std::move (layout))
     {
     }
 
