@@ -25,7 +25,11 @@ public:
         window = std::make_unique<DesktopWindow> (*editor);
         windowId = windowIdOf (*editor);
         mapped = windowId.isNotEmpty() && xdotool ({ "windowmap", "--sync", windowId });
-        pump (100); // the first exposure and paint
+        // The window takes the display's focus before any input: when the focus arrives later, JUCE hands it
+        // to the editor itself and takes it from whatever a first click focused.
+        focused = mapped && window->grabFocus()
+                  && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
+        pump (100); // the first exposure and paint, and the focus event
     }
 
     ~EditorOnScreen()
@@ -37,8 +41,8 @@ public:
     EditorOnScreen (const EditorOnScreen&) = delete;
     EditorOnScreen& operator= (const EditorOnScreen&) = delete;
 
-    /** True when the window is on screen and xdotool can reach it. */
-    [[nodiscard]] bool isReady() const noexcept { return mapped; }
+    /** True when the window is on screen with the display's focus, and xdotool can reach it. */
+    [[nodiscard]] bool isReady() const noexcept { return mapped && focused; }
 
     /** Runs `xdotool` with these arguments, pumping the message loop until it ends (at most 10 s);
         true when it exited with 0. */
@@ -104,7 +108,7 @@ public:
     }
 
     /** Types text into whatever holds the keyboard focus. */
-    [[nodiscard]] bool type (const juce::String& text) { return xdotool ({ "type", "--delay", "30", text }); }
+    [[nodiscard]] bool type (const juce::String& text) { return xdotool ({ "type", "--delay", "30", "--", text }); }
 
     /** Presses and releases one key by its X name ("Return", "Escape"). */
     [[nodiscard]] bool key (const juce::String& name) { return xdotool ({ "key", name }); }
@@ -143,6 +147,6 @@ private:
 
     std::unique_ptr<DesktopWindow> window;
     juce::String windowId;
-    bool mapped = false;
+    bool mapped = false, focused = false;
 };
 } // namespace pruma::test
