@@ -27,8 +27,9 @@ public:
         mapped = windowId.isNotEmpty() && xdotool ({ "windowmap", "--sync", windowId });
         // The window takes the display's focus before any input: when the focus arrives later, JUCE hands it
         // to the editor itself and takes it from whatever a first click focused.
-        focused = mapped && window->grabFocus()
-                  && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
+        focused =
+            mapped && window->grabFocus()
+            && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
         pump (100); // the first exposure and paint, and the focus event
     }
 
