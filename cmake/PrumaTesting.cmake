@@ -1,8 +1,9 @@
-# pruma_add_test(<name> SOURCES <files...> LIBS <targets...> [EXCLUDE <gtest filter>])
+# pruma_add_test(<name> SOURCES <files...> LIBS <targets...> [EXCLUDE <gtest filter>] [PROPERTIES <prop value...>])
 # One GoogleTest executable on the shared test main; each case is its own CTest test. Cases matching
 # EXCLUDE are not listed on their own: a script test runs them where they can run, so each shows once.
+# PROPERTIES go to every case (RUN_SERIAL for tests that need the display's pointer and keyboard alone).
 function(pruma_add_test name)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE pruma_test_main ${ARG_LIBS} pruma::warnings)
     set(filter)
@@ -12,5 +13,5 @@ function(pruma_add_test name)
     gtest_discover_tests(${name}
         ${filter}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 LABELS ${name})
+        PROPERTIES TIMEOUT 120 LABELS ${name} ${ARG_PROPERTIES})
 endfunction()

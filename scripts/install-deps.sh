@@ -11,6 +11,7 @@ packages=(
     clang-format-14   # the format check of changed lines
     # running without a display or sound card, and the tests that load the real builds
     xvfb xauth x11-utils jackd2 jalv imagemagick
+    xdotool   # real pointer and key input for the window tests and the screenshots
     libssl-dev openssl iproute2   # a local HTTPS server with a test certificate authority
     locales   # locale sources, so a test can switch the process to a decimal-comma locale
 )

@@ -2,6 +2,7 @@
 # Sourced (bash) by the tests in this folder and by scripts/screenshot.sh:
 #
 #   session_need_display "$@"     re-runs the calling script under xvfb-run when there is no display
+#                                 (its screen: $session_screen, default 1280x800x24; its DPI: $session_dpi)
 #   session_begin                 temporary folder $session_dir, cleanup on every exit
 #   session_start_jack NAME       jackd -d dummy at 48 kHz, 256 frames; exports JACK_DEFAULT_SERVER
 #   session_add_client PID NAME   a process to stop before the server (SIGINT; SIGTERM for jalv)
@@ -22,14 +23,15 @@ session_require() {
     local command
     for command in "$@"; do
         command -v "$command" >/dev/null 2>&1 \
-            || session_fail "'$command' is not installed (Debian packages: jackd2 jalv xvfb xauth x11-utils imagemagick)"
+            || session_fail "'$command' is not installed (Debian packages: jackd2 jalv xvfb xauth x11-utils imagemagick xdotool)"
     done
 }
 
 session_need_display() {
     [ -n "${DISPLAY:-}" ] && return 0
     session_require xvfb-run xauth
-    exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+    # -noreset: what a script sets on the server (the root window's properties) outlives its own connection.
+    exec xvfb-run -a -s "-screen 0 ${session_screen:-1280x800x24}${session_dpi:+ -dpi $session_dpi} -noreset" bash "$0" "$@"
 }
 
 session_begin() {

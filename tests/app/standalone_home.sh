@@ -17,6 +17,20 @@ standalone_home_unmuted() {
 XML
 }
 
+# standalone_display_scale N: the application's display scale, before standalone_start, on an X server of our
+# own started with session_dpi = 96 N. JUCE 7.0.5 reads a scale only for the displays that XRandR lists, and
+# only once a window manager has published the work area, which we do in its place; it then asks GNOME's
+# "scaling-factor" where gsettings exists (an answer of 0 means 1) and else divides the DPI by 96. The fresh
+# home gets the GNOME setting through GSettings' keyfile store.
+standalone_display_scale() {
+    local settings="$session_dir/home/.config/glib-2.0/settings" size
+    size=$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w ", " h }')
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $size"
+    mkdir -p "$settings"
+    printf '[org/gnome/desktop/interface]\nscaling-factor=%s\n' "$1" >"$settings/keyfile"
+    export GSETTINGS_BACKEND=keyfile
+}
+
 # standalone_start APP: sets app_pid and app_log once the application's JACK ports are up.
 standalone_start() {
     local home="$session_dir/home"
@@ -29,4 +43,23 @@ standalone_start() {
     app_pid=$!
     session_add_client "$app_pid" app
     session_wait_for_ports "$standalone_jack_client" "$app_pid" "$app_log" 20
+}
+
+# standalone_wait_for_window: sets app_window to the application's top-level window once it is mapped
+# (on a shared display, another one may run too).
+standalone_wait_for_window() {
+    local id
+    app_window=""
+    for _ in $(seq 100); do
+        for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Pruma Saturator":/ { print $1 }'); do
+            if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $app_pid\$" \
+                && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+                app_window="$id"
+                return 0
+            fi
+        done
+        kill -0 "$app_pid" 2>/dev/null || { tail -n 20 "$app_log" >&2; session_fail "the application ended before its window appeared"; }
+        sleep 0.1
+    done
+    session_fail "no window of the application after 10 s"
 }

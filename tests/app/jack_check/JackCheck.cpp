@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,16 +34,23 @@ struct Options
     double maxGainDb = 6.0;
     double silenceDbfs = -60.0;
     double minFundamentalShare = 0.5;   // energy at the test frequency over all energy
+    double holdSeconds = 0.0;           // the sine keeps playing this long after the verdict
 };
+
+// Set by SIGINT or SIGTERM: a caller ends a held sine early by stopping the check.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop (int) { stopRequested = 1; }
 
 void printUsage()
 {
     std::fputs ("usage: pruma_jack_check --client REGEX [--server NAME] [--frequency HZ] [--level DBFS]\n"
                 "         [--settle S] [--measure S] [--wait S] [--min-gain DB] [--max-gain DB]\n"
-                "         [--silence DBFS] [--min-fundamental SHARE]\n"
+                "         [--silence DBFS] [--min-fundamental SHARE] [--hold S]\n"
                 "Feeds a sine to every audio input of the JACK client whose whole name matches REGEX and\n"
                 "measures each of its audio outputs. Exit 0: all outputs finite, above the silence level and\n"
-                "within the gain range; 1: anything else; 2: bad arguments.\n",
+                "within the gain range; 1: anything else; 2: bad arguments. With --hold, the sine goes on for\n"
+                "S seconds after the verdict line (SIGINT or SIGTERM ends it sooner), then a few cycles of\n"
+                "silence go out before the ports close.\n",
                 stderr);
 }
 
@@ -67,11 +75,16 @@ bool parseOptions (int argc, char** argv, Options& options)
 
         struct NumberOption { const char* name; double* target; };
         const NumberOption numbers[] = {
-            { "--frequency", &options.frequencyHz },   { "--level", &options.levelDbfs },
-            { "--settle", &options.settleSeconds },    { "--measure", &options.measureSeconds },
-            { "--wait", &options.waitSeconds },        { "--min-gain", &options.minGainDb },
-            { "--max-gain", &options.maxGainDb },      { "--silence", &options.silenceDbfs },
+            { "--frequency", &options.frequencyHz },
+            { "--level", &options.levelDbfs },
+            { "--settle", &options.settleSeconds },
+            { "--measure", &options.measureSeconds },
+            { "--wait", &options.waitSeconds },
+            { "--min-gain", &options.minGainDb },
+            { "--max-gain", &options.maxGainDb },
+            { "--silence", &options.silenceDbfs },
             { "--min-fundamental", &options.minFundamentalShare },
+            { "--hold", &options.holdSeconds },
         };
 
         if (name == "--server")
@@ -91,7 +104,7 @@ bool parseOptions (int argc, char** argv, Options& options)
 
     return ! options.clientPattern.empty() && options.frequencyHz > 0.0 && options.levelDbfs <= 0.0
            && options.settleSeconds >= 0.0 && options.measureSeconds > 0.0 && options.waitSeconds >= 0.0
-           && options.minGainDb <= options.maxGainDb;
+           && options.minGainDb <= options.maxGainDb && options.holdSeconds >= 0.0;
 }
 
 double toDb (double linear) { return linear > 0.0 ? 20.0 * std::log10 (linear) : -HUGE_VAL; }
@@ -165,6 +178,9 @@ public:
     static void shutdownCallback (void* self) { static_cast<Probe*> (self)->serverGone.store (true); }
 
     [[nodiscard]] bool isFinished() const noexcept { return finished.load (std::memory_order_acquire); }
+    /** From the next cycle on the sends carry silence; the count of silent cycles sent grows. */
+    void mute() noexcept { muted.store (true); }
+    [[nodiscard]] int getSilentCycles() const noexcept { return silentCycles.load(); }
     [[nodiscard]] bool hasLostServer() const noexcept { return serverGone.load(); }
     [[nodiscard]] double getFrequencyHz() const noexcept { return frequencyHz; }
     [[nodiscard]] double getInputRms() const noexcept { return amplitude / std::sqrt (2.0); }
@@ -185,13 +201,16 @@ private:
     // Real-time thread: no allocation, no lock, no I/O.
     void process (jack_nframes_t numFrames)
     {
+        const auto silent = muted.load (std::memory_order_relaxed);
         for (auto* port : sends)
         {
             auto* out = static_cast<float*> (jack_port_get_buffer (port, numFrames));
             auto p = phase;
             for (jack_nframes_t i = 0; i < numFrames; ++i, p += phaseStep)
-                out[i] = static_cast<float> (amplitude * std::sin (p));
+                out[i] = silent ? 0.0f : static_cast<float> (amplitude * std::sin (p));
         }
+        if (silent)
+            silentCycles.fetch_add (1, std::memory_order_relaxed);
         phase = std::fmod (phase + phaseStep * numFrames, 2.0 * pi);
 
         if (! finished.load (std::memory_order_relaxed))
@@ -230,7 +249,8 @@ private:
     std::vector<ReturnMeter> meters;
     double amplitude, frequencyHz = 0.0, phaseStep = 0.0, phase = 0.0, goertzelCoefficient = 0.0;
     std::int64_t settleFrames, measureFrames, framesSeen = 0;
-    std::atomic<bool> finished { false }, serverGone { false };
+    std::atomic<bool> finished { false }, serverGone { false }, muted { false };
+    std::atomic<int> silentCycles { 0 };
 };
 
 //==============================================================================
@@ -391,7 +411,6 @@ int run (const Options& options)
             return fail (ports.clientName, "the server stopped calling the probe (no audio cycles)");
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
-    jack_deactivate (client);
 
     std::ostringstream report;
     std::vector<std::string> faults;
@@ -424,17 +443,36 @@ int run (const Options& options)
     auto summary = std::string (head) + report.str();
     summary.pop_back();
 
+    auto verdict = 0;
     if (! faults.empty())
     {
         std::string why;
         for (const auto& f : faults)
             why += (why.empty() ? "" : ", ") + f;
         std::printf ("FAIL %s -- %s\n", summary.c_str(), why.c_str());
-        return 1;
+        verdict = 1;
+    }
+    else
+    {
+        std::printf ("PASS %s\n", summary.c_str());
+    }
+    std::fflush (stdout);
+
+    // The process callback goes on writing the sine. It stops in one cycle of the signal, not when the
+    // client closes, which can take the server much longer: a caller times what follows the silence.
+    const auto holdEnd = std::chrono::steady_clock::now() + std::chrono::duration<double> (options.holdSeconds);
+    while (stopRequested == 0 && ! probe.hasLostServer() && std::chrono::steady_clock::now() < holdEnd)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    if (options.holdSeconds > 0.0)
+    {
+        probe.mute();
+        const auto muteEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+        while (probe.getSilentCycles() < 4 && ! probe.hasLostServer() && std::chrono::steady_clock::now() < muteEnd)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
 
-    std::printf ("PASS %s\n", summary.c_str());
-    return 0;
+    jack_deactivate (client);
+    return verdict;
 }
 } // namespace
 
@@ -447,6 +485,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
     // libjack prints its own connection attempts; the verdict line is what a caller reads.
     jack_set_error_function ([] (const char*) {});
     jack_set_info_function ([] (const char*) {});
