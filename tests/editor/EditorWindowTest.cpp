@@ -192,11 +192,13 @@ TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndA
         << "rows shown: " << rows.size();
     EXPECT_TRUE (screen.editor->isPresetMenuOpen());
 
-    // The section header, then the twelve in table order, only the shown one ticked.
-    ASSERT_EQ (rows.size(), static_cast<size_t> (pruma::numStartingPoints) + 1);
+    // The section header, then the twelve in table order, only the shown one ticked; the user section follows.
+    ASSERT_GT (rows.size(), static_cast<size_t> (pruma::numStartingPoints) + 1);
     EXPECT_EQ (rows.front().title, "STARTING POINTS");
     EXPECT_FALSE (rows.front().ticked);
+    EXPECT_EQ (rows[static_cast<size_t> (pruma::numStartingPoints) + 1].title, "User");
     rows.erase (rows.begin());
+    rows.resize (static_cast<size_t> (pruma::numStartingPoints));
     for (size_t i = 0; i < rows.size(); ++i)
     {
         EXPECT_EQ (rows[i].title, juce::String (pruma::startingPoints[i].name)) << "row " << i;
