@@ -27,6 +27,6 @@ bool Mapping::isValid() const noexcept
 bool Mapping::operator== (const Mapping& other) const noexcept
 {
     return parameter == other.parameter && cc == other.cc && channel == other.channel && min == other.min
-        && max == other.max && highResolution == other.highResolution && toggle == other.toggle;
+           && max == other.max && highResolution == other.highResolution && toggle == other.toggle;
 }
 } // namespace tarnel::midi

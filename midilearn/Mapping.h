@@ -37,6 +37,6 @@ struct Mapping
 [[nodiscard]] constexpr bool isReservedController (int controller) noexcept
 {
     return controller == 6 || controller == 38 || (controller >= 96 && controller <= 101) || controller >= 120
-        || controller < 0;
+           || controller < 0;
 }
 } // namespace tarnel::midi

@@ -7,10 +7,7 @@ namespace tarnel::midi
 {
 MidiLearn::MidiLearn (juce::AudioProcessorValueTreeState& s, juce::CriticalSection& l, juce::String k,
                       std::unique_ptr<DeviceBackend> b)
-    : state (s),
-      lock (l),
-      key (std::move (k)),
-      backend (b != nullptr ? std::move (b) : makeJuceBackend()),
+    : state (s), lock (l), key (std::move (k)), backend (b != nullptr ? std::move (b) : makeJuceBackend()),
       pump (std::make_unique<Pump> (*this))
 {
 }
@@ -53,7 +50,7 @@ void MidiLearn::DeviceInput::handleIncomingMidiMessage (juce::MidiInput*, const 
     event.controller = static_cast<std::uint8_t> (data[1] & 0x7f);
     event.value = static_cast<std::uint8_t> (data[2] & 0x7f);
     event.stamp = engine.gestureCounter.load (std::memory_order_acquire);
-    (void) engine.ring.push (event);   // a full ring drops the message
+    (void) engine.ring.push (event); // a full ring drops the message
 }
 
 //==============================================================================
@@ -92,7 +89,7 @@ void MidiLearn::runTick (Pump& p)
     {
         Pump::TickLock hold (lock, Pump::TickLock::Mode::tryOnly);
         if (! hold.isLocked())
-            return;   // a state save or restore: the events wait in the ring
+            return; // a state save or restore: the events wait in the ring
 
         applyDefaultOnce();
         if (Pump::abandonedOnThisThread())
@@ -150,7 +147,7 @@ void MidiLearn::shutdown()
 
     auto* retired = pump.release();
     if (insideTick)
-        return;   // the tick deletes its pump as it unwinds
+        return; // the tick deletes its pump as it unwinds
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager != nullptr)
@@ -227,9 +224,9 @@ void MidiLearn::refreshDevicesFrom (const juce::Array<juce::MidiDeviceInfo>& lis
     if (chosen != wantedDevice)
         openDevice (chosen);
     else if (input != nullptr && ! isDeviceAvailable (openDeviceId))
-        openDevice (chosen);   // closes the vanished input and reports it unavailable
+        openDevice (chosen); // closes the vanished input and reports it unavailable
     else if (input == nullptr && chosen.isNotEmpty() && isDeviceAvailable (chosen))
-        openDevice (chosen);   // it came back
+        openDevice (chosen); // it came back
 }
 
 void MidiLearn::openDevice (const juce::String& identifier)
@@ -258,7 +255,7 @@ void MidiLearn::openDevice (const juce::String& identifier)
 
     auto opened = isDeviceAvailable (identifier) ? backend->openDevice (identifier, deviceInput) : nullptr;
     if (Pump::abandonedOnThisThread())
-        return;   // `opened` closes itself; the engine is gone
+        return; // `opened` closes itself; the engine is gone
     input = std::move (opened);
 
     if (input != nullptr)

@@ -85,7 +85,7 @@ float readUnit (const juce::ValueTree& tree, const char* name, float fallback)
         return fallback;
     const auto wide = static_cast<double> (tree.getProperty (name));
     return std::isfinite (wide) && wide >= 0.0 && wide <= 1.0 ? static_cast<float> (wide)
-                                                             : std::numeric_limits<float>::quiet_NaN();
+                                                              : std::numeric_limits<float>::quiet_NaN();
 }
 
 bool readBool (const juce::ValueTree& tree, const char* name)
@@ -143,7 +143,7 @@ juce::ValueTree MidiLearn::makeTree (const std::vector<Mapping>& mappings)
 bool MidiLearn::isControllerTree (const juce::ValueTree& tree)
 {
     return tree.isValid() && tree.hasType (tags::controller)
-        && readInt (tree, tags::version, 0, 0, std::numeric_limits<int>::max()) == treeVersion;
+           && readInt (tree, tags::version, 0, 0, std::numeric_limits<int>::max()) == treeVersion;
 }
 
 std::vector<Mapping> MidiLearn::readMappings (const juce::ValueTree& tree)
@@ -191,9 +191,9 @@ std::vector<Mapping> MidiLearn::getMappings() const
     const juce::ScopedLock hold (lock);
 
     auto mappings = readMappings (controllerChild());
-    mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
-                                    [this] (const Mapping& m) { return ! isUsable (m); }),
-                    mappings.end());
+    mappings.erase (
+        std::remove_if (mappings.begin(), mappings.end(), [this] (const Mapping& m) { return ! isUsable (m); }),
+        mappings.end());
     return mappings;
 }
 
@@ -240,7 +240,8 @@ void MidiLearn::storeTree (juce::ValueTree tree, bool keepDevice)
     state.state.appendChild (tree, nullptr);
     defaultHandled = true;
 
-    state.processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    state.processor.updateHostDisplay (
+        juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
 }
 
 juce::String MidiLearn::getChosenDevice() const
@@ -285,15 +286,15 @@ void MidiLearn::applyDefaultOnce()
         return;
 
     plexa4::ui::SharedSettings settings;
-    (void) settings.reload();   // a failed reload still leaves what the file held when first read
+    (void) settings.reload(); // a failed reload still leaves what the file held when first read
     const auto xml = parseDefaultText (settings.getString (getDefaultKey(), {}));
     if (xml == nullptr)
         return;
 
     auto mappings = readMappings (juce::ValueTree::fromXml (*xml));
-    mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
-                                    [this] (const Mapping& m) { return ! isUsable (m); }),
-                    mappings.end());
+    mappings.erase (
+        std::remove_if (mappings.begin(), mappings.end(), [this] (const Mapping& m) { return ! isUsable (m); }),
+        mappings.end());
     if (! mappings.empty())
         storeTree (makeTree (mappings), false);
 }

@@ -28,7 +28,7 @@ MidiLearn::Gesture::~Gesture() { parameter.removeListener (this); }
 void MidiLearn::Gesture::parameterGestureChanged (int, bool gestureIsStarting)
 {
     if (applyingThread.load() == juce::Thread::getCurrentThreadId())
-        return;   // the engine's own gesture around a controller value
+        return; // the engine's own gesture around a controller value
 
     if (gestureIsStarting)
         held.store (true);
@@ -144,7 +144,7 @@ bool MidiLearn::handleEvent (const Event& event)
         Mapping learned;
         learned.parameter = learningParameterId;
         learned.cc = event.controller;
-        learned.channel = event.channel;   // a learned mapping listens to the channel it was learned on
+        learned.channel = event.channel; // a learned mapping listens to the channel it was learned on
         learningParameterId.clear();
 
         const bool bound = setMapping (learned);
@@ -152,7 +152,7 @@ bool MidiLearn::handleEvent (const Event& event)
             return false;
         status = bound ? "Bound: CC " + juce::String (event.controller) + ", channel " + juce::String (event.channel)
                        : juce::String (nothingReceived);
-        return true;   // setMapping rearmed: the rest of the burst is stale
+        return true; // setMapping rearmed: the rest of the burst is stale
     }
 
     const auto c = static_cast<size_t> (event.channel - 1);
@@ -185,7 +185,7 @@ bool MidiLearn::handleEvent (const Event& event)
         if (g->held.load() || predates (event.stamp, generation))
         {
             if (m.toggle)
-                b.latch[c] = off ? 0 : 1;   // the latch still follows the button
+                b.latch[c] = off ? 0 : 1; // the latch still follows the button
             continue;
         }
 
@@ -212,7 +212,7 @@ bool MidiLearn::handleEvent (const Event& event)
         {
             if (off || b.latch[c] != 0)
             {
-                b.latch[c] = off ? 0 : 1;   // a release, or a repeat while held
+                b.latch[c] = off ? 0 : 1; // a release, or a repeat while held
                 continue;
             }
             b.latch[c] = 1;

@@ -41,7 +41,7 @@ public:
         const bool retire = abandoned;
         hold.unlock();
         if (retire)
-            delete this;   // juce::Timer allows this from its own callback
+            delete this; // juce::Timer allows this from its own callback
     }
 
     [[nodiscard]] bool isTickRunningOnThisThread() const noexcept
@@ -112,7 +112,7 @@ public:
     private:
         juce::CriticalSection& lock;
         bool locked = false;
-        bool counted = false;   // a hold of the running tick's own engine lock
+        bool counted = false; // a hold of the running tick's own engine lock
     };
 
     /** Shutdown from inside this pump's tick: the holds of the frames below it. */

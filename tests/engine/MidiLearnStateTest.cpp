@@ -48,8 +48,8 @@ protected:
 
     static void saveDefault (const std::vector<Mapping>& mappings)
     {
-        ASSERT_TRUE (plexa4::ui::SharedSettings().setValue (defaultKey,
-                                                            MidiLearn::makeTree (mappings).createXml()->toString()));
+        ASSERT_TRUE (
+            plexa4::ui::SharedSettings().setValue (defaultKey, MidiLearn::makeTree (mappings).createXml()->toString()));
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F (MidiLearnState, AStateWithoutControllerLoadsAsBeforeAndTakesNoDefault)
 {
     saveDefault ({ mapping ("mix", 21) });
 
-    PrumaAudioProcessor plain;   // never learned anything: its state has no "Controller" child
+    PrumaAudioProcessor plain; // never learned anything: its state has no "Controller" child
     const auto blob = save (plain);
     ASSERT_FALSE (juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()))
                       ->toString()
@@ -85,7 +85,7 @@ TEST_F (MidiLearnState, AStateWithoutControllerLoadsAsBeforeAndTakesNoDefault)
 
     PrumaAudioProcessor restored;
     restore (restored, blob);
-    restored.midiLearn.beginLearn ("drive");   // would take the default in a fresh instance
+    restored.midiLearn.beginLearn ("drive"); // would take the default in a fresh instance
     restored.midiLearn.pumpOnce();
     EXPECT_TRUE (restored.midiLearn.getMappings().empty()) << "a restored instance never takes the default";
 

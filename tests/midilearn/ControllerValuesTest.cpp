@@ -81,23 +81,35 @@ INSTANTIATE_TEST_SUITE_P (
         ValueCase { "sevenBitWithinRange", range (follow ("mix", 20), 0.25f, 0.75f), { { { 1, 20, 127 } } }, 0.75f },
         ValueCase { "reversedAtZero", range (follow ("mix", 20), 0.8f, 0.2f), { { { 1, 20, 0 } } }, 0.8f },
         ValueCase { "reversedAtFull", range (follow ("mix", 20), 0.8f, 0.2f), { { { 1, 20, 127 } } }, 0.2f },
-        ValueCase { "lastOfABurstWins", follow ("mix", 20), { { { 1, 20, 10 }, { 1, 20, 90 }, { 1, 20, 30 } } }, 30.0f / 127.0f },
+        ValueCase { "lastOfABurstWins",
+                    follow ("mix", 20),
+                    { { { 1, 20, 10 }, { 1, 20, 90 }, { 1, 20, 30 } } },
+                    30.0f / 127.0f },
         ValueCase { "otherController", follow ("mix", 20), { { { 1, 21, 127 } } }, std::nullopt },
         ValueCase { "anyChannel16", follow ("mix", 20), { { { 16, 20, 127 } } }, 1.0f },
         ValueCase { "channelFilterOther", follow ("mix", 20, 3), { { { 4, 20, 127 } } }, std::nullopt },
         ValueCase { "channelFilterOwn", follow ("mix", 20, 3), { { { 3, 20, 127 } } }, 1.0f },
         ValueCase { "coarseAloneWaits", fourteenBit (follow ("mix", 1)), { { { 1, 1, 64 } } }, std::nullopt },
         ValueCase { "fineAloneWaits", fourteenBit (follow ("mix", 1)), { { { 1, 33, 64 } } }, std::nullopt },
-        ValueCase { "coarseThenFine", fourteenBit (follow ("mix", 1)), { { { 1, 1, 64 } }, { { 1, 33, 0 } } },
+        ValueCase { "coarseThenFine",
+                    fourteenBit (follow ("mix", 1)),
+                    { { { 1, 1, 64 } }, { { 1, 33, 0 } } },
                     (64.0f * 128.0f) / full14 },
-        ValueCase { "laterFineAlone", fourteenBit (follow ("mix", 1)),
-                    { { { 1, 1, 64 }, { 1, 33, 0 } }, { { 1, 33, 127 } } }, (64.0f * 128.0f + 127.0f) / full14 },
-        ValueCase { "pairsAreKeptPerChannel", fourteenBit (follow ("mix", 1)), { { { 1, 1, 127 }, { 2, 33, 127 } } },
+        ValueCase { "laterFineAlone",
+                    fourteenBit (follow ("mix", 1)),
+                    { { { 1, 1, 64 }, { 1, 33, 0 } }, { { 1, 33, 127 } } },
+                    (64.0f * 128.0f + 127.0f) / full14 },
+        ValueCase { "pairsAreKeptPerChannel",
+                    fourteenBit (follow ("mix", 1)),
+                    { { { 1, 1, 127 }, { 2, 33, 127 } } },
                     std::nullopt },
         ValueCase { "fourteenBitFull", fourteenBit (follow ("mix", 1)), { { { 5, 1, 127 }, { 5, 33, 127 } } }, 1.0f },
-        ValueCase { "fourteenBitReversed", range (fourteenBit (follow ("mix", 1)), 1.0f, 0.0f),
-                    { { { 5, 1, 127 }, { 5, 33, 127 } } }, 0.0f },
-        ValueCase { "reservedNeighboursOfAPair", fourteenBit (follow ("mix", 0)),
+        ValueCase { "fourteenBitReversed",
+                    range (fourteenBit (follow ("mix", 1)), 1.0f, 0.0f),
+                    { { { 5, 1, 127 }, { 5, 33, 127 } } },
+                    0.0f },
+        ValueCase { "reservedNeighboursOfAPair",
+                    fourteenBit (follow ("mix", 0)),
                     { { { 1, 6, 127 }, { 1, 38, 127 }, { 1, 96, 1 }, { 1, 101, 1 }, { 1, 120, 0 }, { 1, 127, 0 } } },
                     std::nullopt },
         ValueCase { "steppedLandsOnAStep", follow ("steps", 20), { { { 1, 20, 50 } } }, 0.5f },
@@ -130,7 +142,7 @@ TEST (ControllerValues, ToggleFlipsOncePerPress)
     Rig rig;
     Mapping m = follow ("power", 64);
     m.toggle = true;
-    m.min = 0.3f;   // unused by a toggle
+    m.min = 0.3f; // unused by a toggle
     rig.map (m);
     ASSERT_EQ (rig.value ("power"), 1.0f);
 
@@ -139,7 +151,8 @@ TEST (ControllerValues, ToggleFlipsOncePerPress)
         int value;
         float expected;
     };
-    const Step steps[] = { { 127, 0.0f }, { 127, 0.0f }, { 100, 0.0f }, { 0, 0.0f }, { 127, 1.0f }, { 63, 1.0f }, { 64, 0.0f } };
+    const Step steps[] = { { 127, 0.0f }, { 127, 0.0f }, { 100, 0.0f }, { 0, 0.0f },
+                           { 127, 1.0f }, { 63, 1.0f },  { 64, 0.0f } };
     for (const auto& step : steps)
     {
         rig.cc (1, 64, step.value);

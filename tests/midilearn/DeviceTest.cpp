@@ -95,7 +95,7 @@ TEST (Devices, ATickOpensADeviceChosenByARestoredState)
     rig.tick();
     EXPECT_EQ (rig.learn().getOpenDeviceId(), "dev-2");
 
-    rig.tick();   // the events that follow reach the parameter
+    rig.tick(); // the events that follow reach the parameter
     rig.cc (1, 20, 127);
     rig.tick();
     EXPECT_EQ (rig.value ("mix"), 1.0f);
@@ -109,10 +109,10 @@ TEST (Devices, AnotherDeviceStartsControllerStateOver)
     fine.highResolution = true;
     rig.map (fine);
 
-    rig.cc (1, 1, 100);   // coarse half
+    rig.cc (1, 1, 100); // coarse half
     rig.tick();
     rig.chooseDevice ("dev-2");
-    rig.cc (1, 33, 3);   // a fine half alone on the new device
+    rig.cc (1, 33, 3); // a fine half alone on the new device
     rig.tick();
     EXPECT_EQ (rig.value ("mix"), 1.0f) << "unchanged: the coarse half came from the old device";
 }

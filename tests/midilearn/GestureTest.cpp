@@ -26,9 +26,9 @@ TEST (Gestures, EveryAppliedValueSitsInItsOwnGesture)
     rig.send ({ juce::MidiMessage::controllerEvent (1, 20, 0), juce::MidiMessage::controllerEvent (1, 20, 127) });
     rig.tick();
 
-    EXPECT_EQ (trace.lines, (Lines { "begin mix", valueLine ("mix", 0.0f), "end mix",           //
-                                     "begin drive", valueLine ("drive", 0.0f), "end drive",     //
-                                     "begin mix", valueLine ("mix", 1.0f), "end mix",           //
+    EXPECT_EQ (trace.lines, (Lines { "begin mix", valueLine ("mix", 0.0f), "end mix",       //
+                                     "begin drive", valueLine ("drive", 0.0f), "end drive", //
+                                     "begin mix", valueLine ("mix", 1.0f), "end mix",       //
                                      "begin drive", valueLine ("drive", 1.0f), "end drive" }));
 }
 
@@ -99,12 +99,12 @@ TEST (Gestures, AHeldToggleStillFollowsTheButton)
     rig.map (m);
 
     rig.userGesture ("power", true);
-    rig.cc (1, 64, 127);   // pressed while the user holds the switch: latched, not applied
+    rig.cc (1, 64, 127); // pressed while the user holds the switch: latched, not applied
     rig.tick();
     rig.userGesture ("power", false);
     EXPECT_EQ (rig.value ("power"), 1.0f);
 
-    rig.cc (1, 64, 127);   // still down: a repeat
+    rig.cc (1, 64, 127); // still down: a repeat
     rig.tick();
     EXPECT_EQ (rig.value ("power"), 1.0f);
 
@@ -146,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P (
                        StaleCase { "cancelLearn", [] (Rig& r) { r.learn().cancelLearn(); } },
                        StaleCase { "reopenDevice", [] (Rig& r) { r.learn().openDevice ("dev-1"); } },
                        StaleCase { "anotherMapping", [] (Rig& r) { r.map (follow ("drive", 21)); } },
-                       StaleCase { "stateRestore",
-                                   [] (Rig& r)
+                       StaleCase { "stateRestore", [] (Rig& r)
                                    {
                                        const juce::ScopedLock hold (r.learn().getLock());
                                        r.processor->parameters.replaceState (r.processor->parameters.copyState());
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (Gestures, ALearnIsNotCompletedByInputFromBeforeIt)
 {
     Rig rig;
-    rig.cc (1, 30, 1);   // nothing armed: not even queued
+    rig.cc (1, 30, 1); // nothing armed: not even queued
     rig.learn().beginLearn ("drive");
     rig.tick();
     EXPECT_EQ (rig.learn().learningParameterId, "drive");
@@ -174,26 +173,29 @@ TEST (Gestures, UserGesturesFromAnotherThreadWhileValuesApply)
     rig.map (follow ("drive", 21));
 
     std::atomic<bool> stop { false };
-    std::thread host ([&]
-                      {
-                          auto& mix = rig.parameter ("mix");
-                          while (! stop.load())
-                          {
-                              mix.beginChangeGesture();
-                              mix.setValueNotifyingHost (0.5f);
-                              mix.endChangeGesture();
-                          }
-                      });
+    std::thread host (
+        [&]
+        {
+            auto& mix = rig.parameter ("mix");
+            while (! stop.load())
+            {
+                mix.beginChangeGesture();
+                mix.setValueNotifyingHost (0.5f);
+                mix.endChangeGesture();
+            }
+        });
 
     for (int i = 0; i < 300; ++i)
     {
-        rig.send ({ juce::MidiMessage::controllerEvent (1, 20, i % 128), juce::MidiMessage::controllerEvent (1, 21, i % 128) });
+        rig.send ({ juce::MidiMessage::controllerEvent (1, 20, i % 128),
+                    juce::MidiMessage::controllerEvent (1, 21, i % 128) });
         rig.tick();
     }
     stop = true;
     host.join();
 
-    EXPECT_EQ (rig.value ("drive"), rig.parameter ("drive").convertTo0to1 (rig.parameter ("drive").convertFrom0to1 (299 % 128 / 127.0f)))
+    EXPECT_EQ (rig.value ("drive"),
+               rig.parameter ("drive").convertTo0to1 (rig.parameter ("drive").convertFrom0to1 (299 % 128 / 127.0f)))
         << "the parameter nobody held follows the controller";
 }
 } // namespace

@@ -45,10 +45,12 @@ TEST (Lifecycle, ShutdownFromAnotherThreadWaitsForTheTickThenNothingRuns)
     rig.devices->onList = [&]
     {
         // Called from inside the 100th tick, which holds the pump.
-        closer = std::thread ([&] {
-            rig.learn().shutdown();
-            finished = true;
-        });
+        closer = std::thread (
+            [&]
+            {
+                rig.learn().shutdown();
+                finished = true;
+            });
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         finishedDuringTick = finished.load();
     };
@@ -68,7 +70,7 @@ TEST (Lifecycle, ShutdownFromAnotherThreadWaitsForTheTickThenNothingRuns)
     rig.learn().shutdown();
     EXPECT_TRUE (trace.lines.empty());
 
-    dispatchPending();   // the pump's deletion was posted to the message thread
+    dispatchPending(); // the pump's deletion was posted to the message thread
 }
 
 TEST (Lifecycle, NoListenerIsLeftOnAnyParameter)

@@ -38,36 +38,34 @@ class MappingValidity : public ::testing::TestWithParam<ValidityCase>
 {
 };
 
-TEST_P (MappingValidity, FollowsTheRules)
-{
-    EXPECT_EQ (GetParam().mapping.isValid(), GetParam().valid);
-}
+TEST_P (MappingValidity, FollowsTheRules) { EXPECT_EQ (GetParam().mapping.isValid(), GetParam().valid); }
 
 const auto nan = std::numeric_limits<float>::quiet_NaN();
 const auto inf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P (Cases, MappingValidity,
-                          ::testing::Values (ValidityCase { "cc7AnyChannel", mapping ("drive", 7), true },
-                                             ValidityCase { "cc0", mapping ("drive", 0), true },
-                                             ValidityCase { "cc119", mapping ("drive", 119), true },
-                                             ValidityCase { "negativeCc", mapping ("drive", -1), false },
-                                             ValidityCase { "cc128", mapping ("drive", 128), false },
-                                             ValidityCase { "emptyParameter", mapping ("", 7), false },
-                                             ValidityCase { "channel16", mapping ("drive", 7, 16), true },
-                                             ValidityCase { "channel17", mapping ("drive", 7, 17), false },
-                                             ValidityCase { "negativeChannel", mapping ("drive", 7, -1), false },
-                                             ValidityCase { "reversedRange", mapping ("drive", 7, 0, 0.8f, 0.2f), true },
-                                             ValidityCase { "minBelowZero", mapping ("drive", 7, 0, -0.1f, 1.0f), false },
-                                             ValidityCase { "maxAboveOne", mapping ("drive", 7, 0, 0.0f, 1.5f), false },
-                                             ValidityCase { "nanMin", mapping ("drive", 7, 0, nan, 1.0f), false },
-                                             ValidityCase { "nanMax", mapping ("drive", 7, 0, 0.0f, nan), false },
-                                             ValidityCase { "infiniteMax", mapping ("drive", 7, 0, 0.0f, inf), false },
-                                             ValidityCase { "negativeInfiniteMin", mapping ("drive", 7, 0, -inf, 1.0f), false },
-                                             ValidityCase { "highResolutionCc31", mapping ("drive", 31, 0, 0, 1, true), true },
-                                             ValidityCase { "highResolutionCc32", mapping ("drive", 32, 0, 0, 1, true), false },
-                                             ValidityCase { "highResolutionCc40", mapping ("drive", 40, 0, 0, 1, true), false },
-                                             ValidityCase { "highResolutionToggle", mapping ("power", 1, 0, 0, 1, true, true), false },
-                                             ValidityCase { "toggle7Bit", mapping ("power", 64, 0, 0, 1, false, true), true }));
+INSTANTIATE_TEST_SUITE_P (
+    Cases, MappingValidity,
+    ::testing::Values (ValidityCase { "cc7AnyChannel", mapping ("drive", 7), true },
+                       ValidityCase { "cc0", mapping ("drive", 0), true },
+                       ValidityCase { "cc119", mapping ("drive", 119), true },
+                       ValidityCase { "negativeCc", mapping ("drive", -1), false },
+                       ValidityCase { "cc128", mapping ("drive", 128), false },
+                       ValidityCase { "emptyParameter", mapping ("", 7), false },
+                       ValidityCase { "channel16", mapping ("drive", 7, 16), true },
+                       ValidityCase { "channel17", mapping ("drive", 7, 17), false },
+                       ValidityCase { "negativeChannel", mapping ("drive", 7, -1), false },
+                       ValidityCase { "reversedRange", mapping ("drive", 7, 0, 0.8f, 0.2f), true },
+                       ValidityCase { "minBelowZero", mapping ("drive", 7, 0, -0.1f, 1.0f), false },
+                       ValidityCase { "maxAboveOne", mapping ("drive", 7, 0, 0.0f, 1.5f), false },
+                       ValidityCase { "nanMin", mapping ("drive", 7, 0, nan, 1.0f), false },
+                       ValidityCase { "nanMax", mapping ("drive", 7, 0, 0.0f, nan), false },
+                       ValidityCase { "infiniteMax", mapping ("drive", 7, 0, 0.0f, inf), false },
+                       ValidityCase { "negativeInfiniteMin", mapping ("drive", 7, 0, -inf, 1.0f), false },
+                       ValidityCase { "highResolutionCc31", mapping ("drive", 31, 0, 0, 1, true), true },
+                       ValidityCase { "highResolutionCc32", mapping ("drive", 32, 0, 0, 1, true), false },
+                       ValidityCase { "highResolutionCc40", mapping ("drive", 40, 0, 0, 1, true), false },
+                       ValidityCase { "highResolutionToggle", mapping ("power", 1, 0, 0, 1, true, true), false },
+                       ValidityCase { "toggle7Bit", mapping ("power", 64, 0, 0, 1, false, true), true }));
 
 TEST (MappingValidity, ReservedControllersAreNeverValid)
 {
@@ -115,7 +113,8 @@ TEST_P (TreeReading, GivesTheValidMappings)
     EXPECT_EQ (MidiLearn::readMappings (treeFromXml (GetParam().xml)), GetParam().expected);
 }
 
-const juce::String driveCc7 = "parameter=\"drive\" cc=\"7\" channel=\"0\" min=\"0\" max=\"1\" highResolution=\"0\" toggle=\"0\"";
+const juce::String driveCc7 =
+    "parameter=\"drive\" cc=\"7\" channel=\"0\" min=\"0\" max=\"1\" highResolution=\"0\" toggle=\"0\"";
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, TreeReading,
@@ -125,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P (
                    controllerXml (mappingXml ("parameter=\"mix\" cc=\"1\" channel=\"3\" min=\"0.5\" max=\"0.25\" "
                                               "highResolution=\"1\" toggle=\"0\"")),
                    { mapping ("mix", 1, 3, 0.5f, 0.25f, true) } },
-        ReadCase { "missingFieldsTakeDefaults", controllerXml (mappingXml ("parameter=\"tone\" cc=\"20\"")),
+        ReadCase { "missingFieldsTakeDefaults",
+                   controllerXml (mappingXml ("parameter=\"tone\" cc=\"20\"")),
                    { mapping ("tone", 20) } },
         ReadCase { "missingCc", controllerXml (mappingXml ("parameter=\"tone\"")), {} },
         ReadCase { "missingParameter", controllerXml (mappingXml ("cc=\"20\"")), {} },
@@ -134,18 +134,23 @@ INSTANTIATE_TEST_SUITE_P (
         ReadCase { "versionWrappingTo1", controllerXml (mappingXml (driveCc7), "version=\"4294967297\""), {} },
         ReadCase { "ccWrappingTo7", controllerXml (mappingXml ("parameter=\"drive\" cc=\"4294967303\"")), {} },
         ReadCase { "channelWrappingTo3",
-                   controllerXml (mappingXml ("parameter=\"drive\" cc=\"7\" channel=\"4294967299\"")), {} },
-        ReadCase { "hugeDigitRun", controllerXml (mappingXml ("parameter=\"drive\" cc=\"99999999999999999999999\"")), {} },
+                   controllerXml (mappingXml ("parameter=\"drive\" cc=\"7\" channel=\"4294967299\"")),
+                   {} },
+        ReadCase {
+            "hugeDigitRun", controllerXml (mappingXml ("parameter=\"drive\" cc=\"99999999999999999999999\"")), {} },
         ReadCase { "maxBeyondFloat", controllerXml (mappingXml ("parameter=\"drive\" cc=\"7\" max=\"1e300\"")), {} },
-        ReadCase { "duplicateParameterFirstWins",
-                   controllerXml (mappingXml ("parameter=\"mix\" cc=\"10\"") + mappingXml ("parameter=\"mix\" cc=\"11\"")),
-                   { mapping ("mix", 10) } },
-        ReadCase { "invalidFirstDoesNotHideSecond",
-                   controllerXml (mappingXml ("parameter=\"mix\" cc=\"6\"") + mappingXml ("parameter=\"mix\" cc=\"11\"")),
-                   { mapping ("mix", 11) } },
-        ReadCase { "otherChildrenIgnored",
-                   controllerXml ("<Other parameter=\"mix\" cc=\"10\"/>" + mappingXml ("parameter=\"drive\" cc=\"12\"")),
-                   { mapping ("drive", 12) } },
+        ReadCase {
+            "duplicateParameterFirstWins",
+            controllerXml (mappingXml ("parameter=\"mix\" cc=\"10\"") + mappingXml ("parameter=\"mix\" cc=\"11\"")),
+            { mapping ("mix", 10) } },
+        ReadCase {
+            "invalidFirstDoesNotHideSecond",
+            controllerXml (mappingXml ("parameter=\"mix\" cc=\"6\"") + mappingXml ("parameter=\"mix\" cc=\"11\"")),
+            { mapping ("mix", 11) } },
+        ReadCase {
+            "otherChildrenIgnored",
+            controllerXml ("<Other parameter=\"mix\" cc=\"10\"/>" + mappingXml ("parameter=\"drive\" cc=\"12\"")),
+            { mapping ("drive", 12) } },
         ReadCase { "otherRoot", "<Controllers version=\"1\">" + mappingXml (driveCc7) + "</Controllers>", {} }));
 
 TEST (TreeReading, KeepsTheFirst512AcceptedOf600)
@@ -203,17 +208,19 @@ class MappingUsable : public ::testing::TestWithParam<UsableCase>
 
 TEST_P (MappingUsable, NeedsAnAutomatableParameterOfTheRightKind)
 {
-    tarnel::midi::test::TestProcessor processor (tarnel::midi::test::makeFakeBackend (std::make_shared<tarnel::midi::test::FakeDevices>()));
+    tarnel::midi::test::TestProcessor processor (
+        tarnel::midi::test::makeFakeBackend (std::make_shared<tarnel::midi::test::FakeDevices>()));
     EXPECT_EQ (processor.midiLearn.isUsable (GetParam().mapping), GetParam().usable);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, MappingUsable,
-                          ::testing::Values (UsableCase { "followDrive", mapping ("drive", 7), true },
-                                             UsableCase { "toggleDrive", mapping ("drive", 7, 0, 0, 1, false, true), false },
-                                             UsableCase { "togglePower", mapping ("power", 7, 0, 0, 1, false, true), true },
-                                             UsableCase { "toggleAuto", mapping ("auto", 7, 0, 0, 1, false, true), true },
-                                             UsableCase { "followSwitch", mapping ("auto", 7), true },
-                                             UsableCase { "notAutomatable", mapping ("hidden", 7), false },
-                                             UsableCase { "unknownParameter", mapping ("gone", 7), false },
-                                             UsableCase { "invalid", mapping ("drive", 100), false }));
+INSTANTIATE_TEST_SUITE_P (
+    Cases, MappingUsable,
+    ::testing::Values (UsableCase { "followDrive", mapping ("drive", 7), true },
+                       UsableCase { "toggleDrive", mapping ("drive", 7, 0, 0, 1, false, true), false },
+                       UsableCase { "togglePower", mapping ("power", 7, 0, 0, 1, false, true), true },
+                       UsableCase { "toggleAuto", mapping ("auto", 7, 0, 0, 1, false, true), true },
+                       UsableCase { "followSwitch", mapping ("auto", 7), true },
+                       UsableCase { "notAutomatable", mapping ("hidden", 7), false },
+                       UsableCase { "unknownParameter", mapping ("gone", 7), false },
+                       UsableCase { "invalid", mapping ("drive", 100), false }));
 } // namespace

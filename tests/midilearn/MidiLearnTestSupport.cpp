@@ -70,7 +70,7 @@ std::unique_ptr<DeviceBackend> makeFakeBackend (std::shared_ptr<FakeDevices> dev
 //==============================================================================
 FakeDevices::Input::Input (FakeDevices& o, juce::MidiInputCallback& c) : owner (o), callback (c)
 {
-    owner.open = this;   // under the owner's mutex (held by the backend)
+    owner.open = this; // under the owner's mutex (held by the backend)
     feeder = std::thread ([this] { feed(); });
 }
 
@@ -146,8 +146,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout testLayout (int extraParamet
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<Float> (juce::ParameterID ("drive", 1), "Drive",
                                          juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 20.0f));
-    layout.add (std::make_unique<Float> (juce::ParameterID ("mix", 1), "Mix", juce::NormalisableRange<float> (0.0f, 100.0f),
-                                         100.0f));
+    layout.add (std::make_unique<Float> (juce::ParameterID ("mix", 1), "Mix",
+                                         juce::NormalisableRange<float> (0.0f, 100.0f), 100.0f));
     layout.add (std::make_unique<Float> (juce::ParameterID ("steps", 1), "Steps",
                                          juce::NormalisableRange<float> (0.0f, 4.0f, 1.0f), 0.0f));
     layout.add (std::make_unique<Float> (juce::ParameterID ("hidden", 1), "Hidden",

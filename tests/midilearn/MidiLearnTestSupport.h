@@ -135,11 +135,17 @@ public:
     void map (const Mapping& mapping);
     /** Control changes through the open input's callback thread. */
     void send (const std::vector<juce::MidiMessage>& messages);
-    void cc (int channel, int controller, int value) { send ({ juce::MidiMessage::controllerEvent (channel, controller, value) }); }
+    void cc (int channel, int controller, int value)
+    {
+        send ({ juce::MidiMessage::controllerEvent (channel, controller, value) });
+    }
     void tick() { learn().pumpOnce(); }
 
     [[nodiscard]] MidiLearn& learn() { return processor->midiLearn; }
-    [[nodiscard]] juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
+    [[nodiscard]] juce::RangedAudioParameter& parameter (const char* id)
+    {
+        return *processor->parameters.getParameter (id);
+    }
     [[nodiscard]] float value (const char* id) { return parameter (id).getValue(); }
     /** A user's gesture on the parameter, as a slider attachment makes it. */
     void userGesture (const char* id, bool starting);

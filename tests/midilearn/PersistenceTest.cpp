@@ -86,7 +86,8 @@ TEST_F (Persistence, StoredMappingsThatAreNoLongerUsableAreDroppedByTheNextSet)
     Rig rig;
     {
         const juce::ScopedLock hold (rig.learn().getLock());
-        rig.learn().storeTree (MidiLearn::makeTree ({ follow ("gone", 1), follow ("mix", 2), follow ("hidden", 3) }), true);
+        rig.learn().storeTree (MidiLearn::makeTree ({ follow ("gone", 1), follow ("mix", 2), follow ("hidden", 3) }),
+                               true);
     }
     EXPECT_EQ (rig.learn().getMappings(), (std::vector<Mapping> { follow ("mix", 2) }));
 
@@ -157,7 +158,7 @@ TEST_F (Persistence, DefaultWrittenByHandIsTakenOnceAndNeverBringsADevice)
     ASSERT_TRUE (plexa4::ui::SharedSettings().setValue (defaultKey, text));
 
     auto p = newInstance();
-    p->midiLearn.beginLearn ("drive");   // a learn applies the default first
+    p->midiLearn.beginLearn ("drive"); // a learn applies the default first
     EXPECT_EQ (p->midiLearn.getMappings(), (std::vector<Mapping> { follow ("mix", 21) }));
     EXPECT_EQ (p->midiLearn.getChosenDevice(), "");
 

@@ -64,23 +64,24 @@ TEST (EventRing, TenMillionSequencedEventsBetweenTwoThreads)
     std::atomic<bool> producing { true };
     std::atomic<long long> dropped { 0 };
 
-    std::thread producer ([&]
-                          {
-                              Event e;
-                              long long drops = 0;
-                              for (int sequence = 0; sequence < total;)
-                              {
-                                  e.token = sequence;
-                                  e.stamp = static_cast<std::uint32_t> (sequence) * 7u;
-                                  e.value = static_cast<std::uint8_t> (sequence & 0x7f);
-                                  if (ring->push (e))
-                                      ++sequence;
-                                  else
-                                      ++drops;
-                              }
-                              dropped = drops;
-                              producing = false;
-                          });
+    std::thread producer (
+        [&]
+        {
+            Event e;
+            long long drops = 0;
+            for (int sequence = 0; sequence < total;)
+            {
+                e.token = sequence;
+                e.stamp = static_cast<std::uint32_t> (sequence) * 7u;
+                e.value = static_cast<std::uint8_t> (sequence & 0x7f);
+                if (ring->push (e))
+                    ++sequence;
+                else
+                    ++drops;
+            }
+            dropped = drops;
+            producing = false;
+        });
 
     int expected = 0;
     bool inOrder = true;
@@ -90,7 +91,7 @@ TEST (EventRing, TenMillionSequencedEventsBetweenTwoThreads)
         for (int taken = 0; taken < 1024 && ring->pop (e); ++taken)
         {
             inOrder = e.token == expected && e.stamp == static_cast<std::uint32_t> (expected) * 7u
-                   && e.value == (expected & 0x7f);
+                      && e.value == (expected & 0x7f);
             if (! inOrder)
                 break;
             ++expected;
