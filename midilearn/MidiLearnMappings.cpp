@@ -13,20 +13,28 @@ namespace tarnel::midi
 {
 namespace
 {
-namespace tags
+// Made once, on first use: the pump compares these every 10 ms, and making an Identifier from text looks
+// it up in JUCE's string pool under a lock. (Not at namespace scope: the pool may not exist yet then.)
+struct Tags
 {
-constexpr const char* controller = "Controller";
-constexpr const char* mapping = "Mapping";
-constexpr const char* version = "version";
-constexpr const char* device = "device";
-constexpr const char* parameter = "parameter";
-constexpr const char* cc = "cc";
-constexpr const char* channel = "channel";
-constexpr const char* min = "min";
-constexpr const char* max = "max";
-constexpr const char* highResolution = "highResolution";
-constexpr const char* toggle = "toggle";
-} // namespace tags
+    const juce::Identifier controller { "Controller" };
+    const juce::Identifier mapping { "Mapping" };
+    const juce::Identifier version { "version" };
+    const juce::Identifier device { "device" };
+    const juce::Identifier parameter { "parameter" };
+    const juce::Identifier cc { "cc" };
+    const juce::Identifier channel { "channel" };
+    const juce::Identifier min { "min" };
+    const juce::Identifier max { "max" };
+    const juce::Identifier highResolution { "highResolution" };
+    const juce::Identifier toggle { "toggle" };
+};
+
+const Tags& tags()
+{
+    static const Tags t;
+    return t;
+}
 
 constexpr int treeVersion = 1;
 
@@ -69,7 +77,7 @@ juce::int64 readWholeNumber (const juce::var& value)
 }
 
 // Out of range reads as -1, which every whole-number field treats as invalid.
-int readInt (const juce::ValueTree& tree, const char* name, int fallback, int lowest, int highest)
+int readInt (const juce::ValueTree& tree, const juce::Identifier& name, int fallback, int lowest, int highest)
 {
     if (! tree.hasProperty (name))
         return fallback;
@@ -79,7 +87,7 @@ int readInt (const juce::ValueTree& tree, const char* name, int fallback, int lo
 
 // A range end that does not fit 0..1 reads as NaN before it is narrowed, so that no double outside
 // float's range is ever converted.
-float readUnit (const juce::ValueTree& tree, const char* name, float fallback)
+float readUnit (const juce::ValueTree& tree, const juce::Identifier& name, float fallback)
 {
     if (! tree.hasProperty (name))
         return fallback;
@@ -88,7 +96,7 @@ float readUnit (const juce::ValueTree& tree, const char* name, float fallback)
                                                               : std::numeric_limits<float>::quiet_NaN();
 }
 
-bool readBool (const juce::ValueTree& tree, const char* name)
+bool readBool (const juce::ValueTree& tree, const juce::Identifier& name)
 {
     return tree.hasProperty (name) && static_cast<bool> (tree.getProperty (name));
 }
@@ -96,13 +104,13 @@ bool readBool (const juce::ValueTree& tree, const char* name)
 Mapping readMapping (const juce::ValueTree& child)
 {
     Mapping m;
-    m.parameter = child.getProperty (tags::parameter).toString();
-    m.cc = readInt (child, tags::cc, -1, 0, 127);
-    m.channel = readInt (child, tags::channel, 0, 0, 16);
-    m.min = readUnit (child, tags::min, 0.0f);
-    m.max = readUnit (child, tags::max, 1.0f);
-    m.highResolution = readBool (child, tags::highResolution);
-    m.toggle = readBool (child, tags::toggle);
+    m.parameter = child.getProperty (tags().parameter).toString();
+    m.cc = readInt (child, tags().cc, -1, 0, 127);
+    m.channel = readInt (child, tags().channel, 0, 0, 16);
+    m.min = readUnit (child, tags().min, 0.0f);
+    m.max = readUnit (child, tags().max, 1.0f);
+    m.highResolution = readBool (child, tags().highResolution);
+    m.toggle = readBool (child, tags().toggle);
     return m;
 }
 
@@ -122,19 +130,19 @@ std::unique_ptr<juce::XmlElement> parseDefaultText (const juce::String& text)
 //==============================================================================
 juce::ValueTree MidiLearn::makeTree (const std::vector<Mapping>& mappings)
 {
-    juce::ValueTree tree (tags::controller);
-    tree.setProperty (tags::version, treeVersion, nullptr);
+    juce::ValueTree tree (tags().controller);
+    tree.setProperty (tags().version, treeVersion, nullptr);
 
     for (const auto& m : mappings)
     {
-        juce::ValueTree child (tags::mapping);
-        child.setProperty (tags::parameter, m.parameter, nullptr);
-        child.setProperty (tags::cc, m.cc, nullptr);
-        child.setProperty (tags::channel, m.channel, nullptr);
-        child.setProperty (tags::min, static_cast<double> (m.min), nullptr);
-        child.setProperty (tags::max, static_cast<double> (m.max), nullptr);
-        child.setProperty (tags::highResolution, m.highResolution, nullptr);
-        child.setProperty (tags::toggle, m.toggle, nullptr);
+        juce::ValueTree child (tags().mapping);
+        child.setProperty (tags().parameter, m.parameter, nullptr);
+        child.setProperty (tags().cc, m.cc, nullptr);
+        child.setProperty (tags().channel, m.channel, nullptr);
+        child.setProperty (tags().min, static_cast<double> (m.min), nullptr);
+        child.setProperty (tags().max, static_cast<double> (m.max), nullptr);
+        child.setProperty (tags().highResolution, m.highResolution, nullptr);
+        child.setProperty (tags().toggle, m.toggle, nullptr);
         tree.appendChild (child, nullptr);
     }
     return tree;
@@ -142,8 +150,8 @@ juce::ValueTree MidiLearn::makeTree (const std::vector<Mapping>& mappings)
 
 bool MidiLearn::isControllerTree (const juce::ValueTree& tree)
 {
-    return tree.isValid() && tree.hasType (tags::controller)
-           && readInt (tree, tags::version, 0, 0, std::numeric_limits<int>::max()) == treeVersion;
+    return tree.isValid() && tree.hasType (tags().controller)
+           && readInt (tree, tags().version, 0, 0, std::numeric_limits<int>::max()) == treeVersion;
 }
 
 std::vector<Mapping> MidiLearn::readMappings (const juce::ValueTree& tree)
@@ -154,7 +162,7 @@ std::vector<Mapping> MidiLearn::readMappings (const juce::ValueTree& tree)
 
     for (const auto& child : tree)
     {
-        if (! child.hasType (tags::mapping) || mappings.size() >= static_cast<size_t> (maxMappings))
+        if (! child.hasType (tags().mapping) || mappings.size() >= static_cast<size_t> (maxMappings))
             continue;
 
         auto m = readMapping (child);
@@ -171,7 +179,7 @@ std::vector<Mapping> MidiLearn::readMappings (const juce::ValueTree& tree)
 
 juce::String MidiLearn::getDeviceId (const juce::ValueTree& tree)
 {
-    return isControllerTree (tree) ? tree.getProperty (tags::device).toString() : juce::String();
+    return isControllerTree (tree) ? tree.getProperty (tags().device).toString() : juce::String();
 }
 
 //==============================================================================
@@ -184,7 +192,7 @@ bool MidiLearn::isUsable (const Mapping& mapping) const
     return parameter != nullptr && parameter->isAutomatable() && (! mapping.toggle || parameter->isBoolean());
 }
 
-juce::ValueTree MidiLearn::controllerChild() const { return state.state.getChildWithName (tags::controller); }
+juce::ValueTree MidiLearn::controllerChild() const { return state.state.getChildWithName (tags().controller); }
 
 std::vector<Mapping> MidiLearn::getMappings() const
 {
@@ -229,12 +237,12 @@ bool MidiLearn::setMapping (const Mapping& mapping)
 void MidiLearn::storeTree (juce::ValueTree tree, bool keepDevice)
 {
     const auto current = controllerChild();
-    if (keepDevice && isControllerTree (current) && current.hasProperty (tags::device))
-        tree.setProperty (tags::device, current.getProperty (tags::device), nullptr);
+    if (keepDevice && isControllerTree (current) && current.hasProperty (tags().device))
+        tree.setProperty (tags().device, current.getProperty (tags().device), nullptr);
 
     // Every one: a damaged or hand-edited state may hold several, and only the first is ever read.
     for (auto i = state.state.getNumChildren(); --i >= 0;)
-        if (state.state.getChild (i).hasType (tags::controller))
+        if (state.state.getChild (i).hasType (tags().controller))
             state.state.removeChild (i, nullptr);
 
     state.state.appendChild (tree, nullptr);
