@@ -1,4 +1,5 @@
 #include "MidiLearnTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,37 @@ TEST (ControllerValues, ToggleFlipsOncePerPress)
     rig.cc (2, 64, 127);
     rig.tick();
     EXPECT_EQ (rig.value ("power"), 1.0f);
+}
+
+TEST (ControllerValues, OnlyWholeControlChangesAreQueued)
+{
+    Rig rig;
+    rig.map (follow ("mix", 20));
+    rig.map (follow ("drive", 64));
+    ParameterTrace trace (*rig.processor);
+
+    // Cut short, as a broken driver may deliver it (JUCE asserts on making one).
+    const juce::uint8 shortBytes[] = { 0xb0, 20 };
+    const auto shortControlChange = [&]
+    {
+        const pruma::test::ScopedExpectedAssertions expected;
+        return juce::MidiMessage (shortBytes, 2);
+    }();
+    rig.send ({ juce::MidiMessage::noteOn (1, 20, static_cast<juce::uint8> (0)),
+                juce::MidiMessage::noteOff (1, 20),
+                juce::MidiMessage::aftertouchChange (1, 20, 0),
+                juce::MidiMessage::pitchWheel (1, 20),
+                juce::MidiMessage::programChange (1, 20),
+                juce::MidiMessage::channelPressureChange (1, 20),
+                shortControlChange,
+                juce::MidiMessage::midiClock(),
+                juce::MidiMessage::allNotesOff (1) });
+    rig.tick();
+    EXPECT_TRUE (trace.lines.empty()) << trace.lines.front();
+
+    rig.cc (1, 20, 0);
+    rig.tick();
+    EXPECT_EQ (rig.value ("mix"), 0.0f);
 }
 
 TEST (ControllerValues, StatusTellsWhatArrived)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using tarnel::midi::MidiLearn;
 using namespace tarnel::midi::test;
 
@@ -115,6 +118,29 @@ TEST (Devices, AnotherDeviceStartsControllerStateOver)
     rig.cc (1, 33, 3); // a fine half alone on the new device
     rig.tick();
     EXPECT_EQ (rig.value ("mix"), 1.0f) << "unchanged: the coarse half came from the old device";
+}
+
+TEST (Devices, TheChosenDeviceCanBeReadWithoutWaiting)
+{
+    Rig rig;
+    juce::String chosen = "untouched";
+    std::atomic<bool> held { false }, release { false };
+    std::thread saver ([&]
+                       {
+                           const juce::ScopedLock hold (rig.learn().getLock());   // as a state save on a host thread
+                           held = true;
+                           while (! release.load())
+                               std::this_thread::yield();
+                       });
+    while (! held.load())
+        std::this_thread::yield();
+    EXPECT_FALSE (rig.learn().tryGetChosenDevice (chosen));
+    EXPECT_EQ (chosen, "untouched");
+    release = true;
+    saver.join();
+
+    EXPECT_TRUE (rig.learn().tryGetChosenDevice (chosen));
+    EXPECT_EQ (chosen, "dev-1");
 }
 
 TEST (Devices, NoMidiSupportAtAllRunsCleanly)
