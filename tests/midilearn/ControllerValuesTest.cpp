@@ -181,15 +181,10 @@ TEST (ControllerValues, OnlyWholeControlChangesAreQueued)
         const pruma::test::ScopedExpectedAssertions expected;
         return juce::MidiMessage (shortBytes, 2);
     }();
-    rig.send ({ juce::MidiMessage::noteOn (1, 20, static_cast<juce::uint8> (0)),
-                juce::MidiMessage::noteOff (1, 20),
-                juce::MidiMessage::aftertouchChange (1, 20, 0),
-                juce::MidiMessage::pitchWheel (1, 20),
-                juce::MidiMessage::programChange (1, 20),
-                juce::MidiMessage::channelPressureChange (1, 20),
-                shortControlChange,
-                juce::MidiMessage::midiClock(),
-                juce::MidiMessage::allNotesOff (1) });
+    rig.send ({ juce::MidiMessage::noteOn (1, 20, static_cast<juce::uint8> (0)), juce::MidiMessage::noteOff (1, 20),
+                juce::MidiMessage::aftertouchChange (1, 20, 0), juce::MidiMessage::pitchWheel (1, 20),
+                juce::MidiMessage::programChange (1, 20), juce::MidiMessage::channelPressureChange (1, 20),
+                shortControlChange, juce::MidiMessage::midiClock(), juce::MidiMessage::allNotesOff (1) });
     rig.tick();
     EXPECT_TRUE (trace.lines.empty()) << trace.lines.front();
 

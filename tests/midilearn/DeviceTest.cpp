@@ -125,13 +125,14 @@ TEST (Devices, TheChosenDeviceCanBeReadWithoutWaiting)
     Rig rig;
     juce::String chosen = "untouched";
     std::atomic<bool> held { false }, release { false };
-    std::thread saver ([&]
-                       {
-                           const juce::ScopedLock hold (rig.learn().getLock());   // as a state save on a host thread
-                           held = true;
-                           while (! release.load())
-                               std::this_thread::yield();
-                       });
+    std::thread saver (
+        [&]
+        {
+            const juce::ScopedLock hold (rig.learn().getLock()); // as a state save on a host thread
+            held = true;
+            while (! release.load())
+                std::this_thread::yield();
+        });
     while (! held.load())
         std::this_thread::yield();
     EXPECT_FALSE (rig.learn().tryGetChosenDevice (chosen));
