@@ -3,6 +3,8 @@
 
 #include "midilearn/Pump.h"
 
+#include <memory>
+
 namespace tarnel::midi
 {
 MidiLearn::MidiLearn (juce::AudioProcessorValueTreeState& s, juce::CriticalSection& l, juce::String k,
@@ -150,21 +152,19 @@ void MidiLearn::shutdown()
         return; // the tick deletes its pump as it unwinds
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager != nullptr)
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
     {
-        if (messageManager->isThisTheMessageThread())
-        {
-            delete retired;
-            return;
-        }
-        if (juce::MessageManager::callAsync ([retired] { delete retired; }))
-            return;
+        delete retired;
+        return;
     }
 
+    // Off the message thread a tick may still be running there: the pump goes with a message, after that
+    // tick. The message owns it, so it is also deleted when a plug-in's message loop ends before the message
+    // is delivered (a host unloading us); stopped first, since that may happen on any thread.
     retired->stopTimer();
-    // A timer belongs to the message thread: left undeleted rather than destroyed off it.
-    if (messageManager == nullptr)
-        delete retired;
+    std::shared_ptr<Pump> owned (retired);
+    if (messageManager != nullptr)
+        (void) juce::MessageManager::callAsync ([owned] {});
 }
 
 void MidiLearn::noteStateRestored()
