@@ -10,6 +10,15 @@ MenuDots::MenuDots()
 {
 }
 
+void MenuDots::setNoticeMark (bool shown)
+{
+    if (shown != noticeMark)
+    {
+        noticeMark = shown;
+        repaint();
+    }
+}
+
 void MenuDots::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto w = getWidth(), h = getHeight();
@@ -24,5 +33,11 @@ void MenuDots::paintButton (juce::Graphics& g, bool highlighted, bool down)
     for (int i = -1; i <= 1; ++i)
         g.fillEllipse (static_cast<float> (w) / 2.0f + static_cast<float> (i) * 3.4f * r - r,
                        static_cast<float> (h) / 2.0f - r, 2.0f * r, 2.0f * r);
+
+    if (noticeMark)
+    {
+        g.setColour (colours::accent);
+        g.fillEllipse (static_cast<float> (w) - 2.6f * r, 0.6f * r, 2.0f * r, 2.0f * r);
+    }
 }
 } // namespace pruma::ui
