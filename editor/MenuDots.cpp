@@ -37,7 +37,9 @@ void MenuDots::paintButton (juce::Graphics& g, bool highlighted, bool down)
     if (noticeMark)
     {
         g.setColour (colours::accent);
-        g.fillEllipse (static_cast<float> (w) - 2.6f * r, 0.6f * r, 2.0f * r, 2.0f * r);
+        // Up and to the right of the last dot, where a badge is looked for.
+        const auto cx = static_cast<float> (w) / 2.0f + 5.0f * r, cy = static_cast<float> (h) / 2.0f - 2.4f * r;
+        g.fillEllipse (cx - 0.9f * r, cy - 0.9f * r, 1.8f * r, 1.8f * r);
     }
 }
 } // namespace pruma::ui

@@ -30,10 +30,7 @@ UpdateNotice::Build UpdateNotice::thisBuild()
              endpoint.isNotEmpty() ? endpoint : tarnel::updates::defaultEndpoint() };
 }
 
-void UpdateNotice::setEndpointForTests (const juce::String& endpoint)
-{
-    testEndpoint() = endpoint;
-}
+void UpdateNotice::setEndpointForTests (const juce::String& endpoint) { testEndpoint() = endpoint; }
 
 UpdateNotice::UpdateNotice (MenuDots& markToShow, Build build)
     : mark (markToShow), checker (tarnel::updates::Checker::shared())
@@ -61,15 +58,9 @@ void UpdateNotice::checkNow()
     refresh();
 }
 
-void UpdateNotice::refresh()
-{
-    mark.setNoticeMark (isShown());
-}
+void UpdateNotice::refresh() { mark.setNoticeMark (isShown()); }
 
-void UpdateNotice::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    refresh();
-}
+void UpdateNotice::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
 
 void UpdateNotice::timerCallback()
 {

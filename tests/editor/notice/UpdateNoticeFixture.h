@@ -49,14 +49,16 @@ class FakeXdgOpen
 public:
     FakeXdgOpen()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fake-xdg-open", "", false);
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("fake-xdg-open", "", false);
         (void) folder.createDirectory();
         record = folder.getChildFile ("arguments.txt");
         const auto script = folder.getChildFile ("xdg-open");
-        (void) script.replaceWithText ("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
-                                       + record.getFullPathName() + ".part\"\nmv \"" + record.getFullPathName()
-                                       + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                       false, false, "\n");
+        (void) script.replaceWithText (
+            "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
+                + record.getFullPathName() + ".part\"\nmv \"" + record.getFullPathName() + ".part\" \""
+                + record.getFullPathName() + "\"\n",
+            false, false, "\n");
         (void) script.setExecutePermission (true);
         if (const auto* path = std::getenv ("PATH"))
             savedPath = path;
@@ -161,7 +163,10 @@ public:
     [[nodiscard]] bool markShown() const { return editor->getOptionsButton().hasNoticeMark(); }
 
     [[nodiscard]] static juce::String key (const juce::String& name) { return "updates.Prm1." + name; }
-    [[nodiscard]] juce::String stored (const juce::String& name) const { return settings.getString (key (name), "<absent>"); }
+    [[nodiscard]] juce::String stored (const juce::String& name) const
+    {
+        return settings.getString (key (name), "<absent>");
+    }
 
     static std::string replyNaming (const std::string& version, const std::string& address)
     {
@@ -189,7 +194,8 @@ public:
     tarnel::test::LocalHttpServer server { [this] (const tarnel::test::HttpRequest&)
                                            {
                                                const std::lock_guard<std::mutex> lock (replyLock);
-                                               return tarnel::test::HttpReply::withBody (200, replyNaming (latest, download));
+                                               return tarnel::test::HttpReply::withBody (
+                                                   200, replyNaming (latest, download));
                                            } };
     std::atomic<juce::int64> wallMs { juce::Time::currentTimeMillis() };
     std::shared_ptr<Checker> checker;

@@ -135,11 +135,12 @@ TEST_F (UpdateNoticeTest, MenuItemsDoNothingOnceTheEditorIsGone)
 TEST_F (UpdateNoticeTest, ACheckThatEndsAfterTheEditorIsGoneReachesNobody)
 {
     // The reply comes late; the editor closes while the request runs.
-    tarnel::test::LocalHttpServer slow ([] (const tarnel::test::HttpRequest&)
-                                        {
-                                            std::this_thread::sleep_for (std::chrono::milliseconds (300));
-                                            return tarnel::test::HttpReply::withBody (200, replyNaming ("1.2.0", defaultDownload));
-                                        });
+    tarnel::test::LocalHttpServer slow (
+        [] (const tarnel::test::HttpRequest&)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            return tarnel::test::HttpReply::withBody (200, replyNaming ("1.2.0", defaultDownload));
+        });
     pruma::ui::UpdateNotice::setEndpointForTests (juce::String (slow.url()));
     editor = std::make_unique<PrumaAudioProcessorEditor> (processor);
     ASSERT_TRUE (checker->isChecking());
