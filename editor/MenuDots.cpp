@@ -10,6 +10,15 @@ MenuDots::MenuDots()
 {
 }
 
+void MenuDots::setNoticeMark (bool shown)
+{
+    if (shown != noticeMark)
+    {
+        noticeMark = shown;
+        repaint();
+    }
+}
+
 void MenuDots::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto w = getWidth(), h = getHeight();
@@ -24,5 +33,13 @@ void MenuDots::paintButton (juce::Graphics& g, bool highlighted, bool down)
     for (int i = -1; i <= 1; ++i)
         g.fillEllipse (static_cast<float> (w) / 2.0f + static_cast<float> (i) * 3.4f * r - r,
                        static_cast<float> (h) / 2.0f - r, 2.0f * r, 2.0f * r);
+
+    if (noticeMark)
+    {
+        g.setColour (colours::accent);
+        // Up and to the right of the last dot, where a badge is looked for.
+        const auto cx = static_cast<float> (w) / 2.0f + 5.0f * r, cy = static_cast<float> (h) / 2.0f - 2.4f * r;
+        g.fillEllipse (cx - 0.9f * r, cy - 0.9f * r, 1.8f * r, 1.8f * r);
+    }
 }
 } // namespace pruma::ui

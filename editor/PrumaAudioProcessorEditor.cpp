@@ -697,6 +697,7 @@ juce::PopupMenu PrumaAudioProcessorEditor::buildOptionsMenu()
     }
 
     juce::PopupMenu menu;
+    updateNotice.addToMenu (menu);
     menu.addSectionHeader ("INPUT CALIBRATION");
     menu.addSubMenu ("Character trim", trim);
     menu.addSeparator();

@@ -7,6 +7,7 @@
 #include "editor/PrumaKnob.h"
 #include "editor/SignalReadout.h"
 #include "editor/TipsKey.h"
+#include "editor/UpdateNotice.h"
 #include "engine/PrumaAudioProcessor.h"
 #include "presets/menu/UserPresetMenu.h"
 #include "uikit/EditorSize.h"
@@ -105,6 +106,7 @@ public:
     [[nodiscard]] plexa4::ui::ParameterValueEntry* getValueEntry (int index) const noexcept;
     [[nodiscard]] plexa4::ui::EditorSize& getEditorSize() noexcept { return editorSize; }
     [[nodiscard]] plexa4::ui::TooltipHost& getTooltipHost() noexcept { return tooltipHost; }
+    [[nodiscard]] pruma::ui::UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
     [[nodiscard]] const plexa4::ui::ShortcutTable& getShortcuts() const noexcept { return shortcuts; }
     [[nodiscard]] plexa4::ui::ShortcutSheet* getShortcutSheet() const noexcept { return shortcutSheet.get(); }
     [[nodiscard]] double getFrameInterval() const noexcept { return frameInterval; }
@@ -155,6 +157,7 @@ private:
     plexa4::ui::EditorSize editorSize;
     plexa4::ui::TooltipHost tooltipHost { *this, 850 };
     plexa4::ui::SharedSettings settings;
+    pruma::ui::UpdateNotice updateNotice { optionsButton, pruma::ui::UpdateNotice::thisBuild() };
     double frameInterval = 0.0125;
     double lastFrameTime = -1.0, lastTickTime = -1.0;
     juce::Image faceCache;

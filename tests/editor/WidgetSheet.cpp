@@ -117,6 +117,9 @@ void paintAll (Sheet& s)
     s.place (pruma::test::paintButtonState (dots, true, true, k), "pressed");
     dots.setEnabled (false);
     s.place (pruma::test::paintButtonState (dots, false, false, k), "disabled");
+    dots.setEnabled (true);
+    dots.setNoticeMark (true);
+    s.place (pruma::test::paintButtonState (dots, false, false, k), "notice");
 
     TipsKey tips;
     tips.setSize (58, 28);
