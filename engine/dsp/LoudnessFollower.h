@@ -1,8 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-
 namespace pruma::dsp
 {
 /** Measures the K-weighted loudness of the raw input and steers a gain that brings it towards -18 LUFS
@@ -27,9 +24,6 @@ public:
         channel's at values[0], the second's at values[1]); gainsBefore[i] gets the gain in force for
         frame i, that is getGain() before the frame was measured. */
     void processFrames (const float* const* values, int numChannels, int count, float* gainsBefore) noexcept;
-
-    template <int numChannels>
-    class Frames;
 
     /** Linear gain to apply from the next sample on. */
     [[nodiscard]] double getGain() const noexcept { return gain; }
@@ -58,6 +52,9 @@ private:
         }
     };
 
+    template <int numChannels>
+    void run (const float* left, const float* right, int count, float* gainsBefore) noexcept;
+
     double sampleRate = 48000.0;
     Biquad shelf, highPass;   // K-weighting stages 1 and 2
     double meanSquare = 0.0;
@@ -70,108 +67,5 @@ private:
     double targetDb = 0.0;
     bool active = false;
     int countdown = 0;
-};
-
-/** The follower measured frame by frame inside a caller's own per-sample loop: everything the loop
-    carries lives in this object's locals, so that it stays in registers, and goes back into the follower
-    when the object is destroyed. numChannels is 0, 1 or 2; with 1, the right value is ignored. Only one
-    at a time per follower, and the follower is not used otherwise meanwhile. */
-template <int numChannels>
-class LoudnessFollower::Frames
-{
-public:
-    explicit Frames (LoudnessFollower& f) noexcept
-        : owner (f), first (f.shelf), second (f.highPass), ms (f.meanSquare), current (f.currentDb),
-          applied (f.appliedDb), target (f.targetDb), g (f.gain), on (f.active), counter (f.countdown)
-    {
-    }
-
-    ~Frames()
-    {
-        if constexpr (numChannels == 1)
-        {
-            // Only channel 0 ran; channel 1's filters keep their state for when it comes back.
-            first.s1[1] = owner.shelf.s1[1];
-            first.s2[1] = owner.shelf.s2[1];
-            second.s1[1] = owner.highPass.s1[1];
-            second.s2[1] = owner.highPass.s2[1];
-        }
-
-        if constexpr (numChannels > 0)
-        {
-            owner.shelf = first;
-            owner.highPass = second;
-        }
-
-        owner.meanSquare = ms;
-        owner.currentDb = current;
-        owner.appliedDb = applied;
-        owner.targetDb = target;
-        owner.gain = g;
-        owner.active = on;
-        owner.countdown = counter;
-    }
-
-    Frames (const Frames&) = delete;
-    Frames& operator= (const Frames&) = delete;
-
-    /** The gain in force for the next frame. */
-    [[nodiscard]] double gain() const noexcept { return g; }
-
-    /** Measures one frame; its new gain applies from the next frame on. */
-    __attribute__ ((always_inline)) void measure (float left, float right) noexcept
-    {
-        double sum = 0.0;
-
-        if constexpr (numChannels == 2)
-        {
-            const Lanes y = second.process (first.process (Lanes { left, right }));
-            sum = (sum + y[0] * y[0]) + y[1] * y[1];
-        }
-        else if constexpr (numChannels == 1)
-        {
-            // Lane 1 computes nonsense that never reaches lane 0; channel 1's state is put back at the end.
-            const Lanes y = second.process (first.process (Lanes { left, 0.0 }));
-            sum = sum + y[0] * y[0];
-            (void) right;
-        }
-        else
-        {
-            (void) left;
-            (void) right;
-        }
-
-        ms = ms + (sum / std::max (numChannels, 1) - ms) * owner.smoothing;
-
-        if (--counter <= 0)
-        {
-            counter = 32;
-            const double loudness = 10.0 * std::log10 (std::max (ms, 1e-12)) - 0.691;
-            on = loudness > -50.0;
-
-            if (on)
-                target = std::clamp (-18.0 - loudness, -15.0, 15.0);
-        }
-
-        if (! on)
-            return;
-
-        const double diff = target - current;
-        const double step = std::abs (diff) > 6.0 ? owner.fastStep : owner.slowStep;
-        current = current + std::clamp (diff, -step, step);
-
-        if (std::abs (current - applied) > 0.005)
-        {
-            applied = current;
-            g = std::pow (10.0, current / 20.0);
-        }
-    }
-
-private:
-    LoudnessFollower& owner;
-    Biquad first, second;
-    double ms, current, applied, target, g;
-    bool on;
-    int counter;
 };
 } // namespace pruma::dsp

@@ -64,9 +64,10 @@ void limitToFiniteRange (float* samples, int count) noexcept
         samples[i] = std::clamp (samples[i], -largest, largest);
 }
 
-[[nodiscard]] inline float silenced (float x) noexcept
+void silenceFaults (float* samples, int count) noexcept
 {
-    return std::abs (x) <= hottestInput ? x : 0.0f;
+    for (int i = 0; i < count; ++i)
+        samples[i] = std::abs (samples[i]) <= hottestInput ? samples[i] : 0.0f;
 }
 
 void setTargetIfFinite (juce::SmoothedValue<float>& smoother, float raw, float target) noexcept
@@ -128,6 +129,9 @@ void SaturatorEngine::prepare (double sampleRateHz, int largestBlock)
     records.assign (blockLength, ShaperRecord {});
     recordDrives.assign (blockLength, std::numeric_limits<double>::quiet_NaN());
     makeupGains.assign (blockLength, 1.0f);
+    followerGains.assign (blockLength, 1.0f);
+    gains.assign (blockLength, 1.0f);
+    peaks.assign (blockLength, 0.0);
     inverseGains.assign (blockLength, 1.0f);
 
     for (auto* s : { &drive, &tone, &mix, &outputGain, &inputGain })
@@ -353,57 +357,10 @@ void SaturatorEngine::processChunkFor (float* const* io, int count) noexcept
     }
 }
 
-inline __attribute__ ((always_inline)) void SaturatorEngine::recordStep (RecordSteps& steps, int i, double peak) noexcept
-{
-    const auto si = static_cast<size_t> (i);
-
-    // The drive fields stay valid while the drive is steady, across chunks too.
-    const double d = steps.drive.getNextValue();
-    auto& r = records[si];
-    if (! (recordDrives[si] == d))
-    {
-        setDriveFields (r, d, steps.oversampledRate);
-        makeupGains[si] = makeupGainForDrive (d);
-        recordDrives[si] = d;
-    }
-
-    steps.fast = envelopeStep (steps.fast, peak, fastAttack, fastRelease);
-    steps.slow = envelopeStep (steps.slow, peak, slowAttack, slowRelease);
-    steps.level = envelopeStep (steps.level, peak, levelAttack, levelRelease);
-
-    // More than 3 dB of fast over slow envelope is a transient: drive less, by up to 6 dB at full drive.
-    // The product test only skips the division where its quotient cannot exceed the threshold
-    // (1.4125 is below 1.41254 by far more than rounding), so the decision is the division's own.
-    const double fastPart = steps.fast + 1e-9, slowPart = steps.slow + 1e-9;
-    r.transientGain = 1.0;
-    if (fastPart > slowPart * 1.4125)
-    {
-        const double ratio = fastPart / slowPart;
-        if (ratio > 1.41254)
-        {
-            const double excess = std::clamp (20.0 * std::log10 (ratio) - 3.0, 0.0, 6.0);
-            r.transientGain = std::pow (10.0, -excess * (0.7 * d + 0.3) / 20.0);
-        }
-    }
-
-    r.level = 0.75 + 0.5 * std::clamp (4.0 * steps.level, 0.0, 1.0);
-
-    if (r.asymAmount <= 0.0)
-    {
-        r.asymOffset = 0.0;
-        r.asymNorm = 1.0;
-    }
-    else
-    {
-        r.asymOffset = fastTanh (r.level * r.asymBias);
-        r.asymNorm = 1.0 / ((1.0 - r.asymOffset * r.asymOffset) * r.asymGain);
-    }
-}
-
 template <int numChannels>
 void SaturatorEngine::processSection (float* const* io, int count) noexcept
 {
-    // Before the shaper: scrub and dry ring per channel, then the rest per base sample in one pass.
+    // Before the shaper, per base sample: scrub, dry ring, follower, input gain and shelf, smoothers, shaper records.
     float sectionInputPeak = 0.0f;
     for (int c = 0; c < numChannels; ++c)
     {
@@ -415,6 +372,7 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
             scrubbedCopy[i] = x[i];
         }
         updateDryRing (c, count);
+        silenceFaults (scrubbedCopy, count);
 
         const float* dry = alignedDry[c].data();
         for (int i = 0; i < count; ++i)
@@ -425,7 +383,10 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
     if (dryWrite >= dryLength)
         dryWrite -= dryLength;
 
-    prepareWetInput<numChannels> (count);
+    // The follower and the wet path read the copy in work, which prepareWetInput overwrites in place.
+    float* wetInput[numChannelSlots] { work.getWritePointer (0), work.getWritePointer (1) };
+    follower.processFrames (wetInput, numChannels, count, followerGains.data());
+    prepareWetInput<numChannels> (wetInput, count);
 
     if constexpr (numChannels > 0)
     {
@@ -449,73 +410,128 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
 }
 
 template <int numChannels>
-void SaturatorEngine::prepareWetInput (int count) noexcept
+void SaturatorEngine::prepareWetInput (float* const* input, int count) noexcept
 {
-    // Per base sample, in place on the scrubbed copy in work: silence beyond the hottest input, the
-    // follower's frame, the input gain and shelf, the drive smoother and the shaper record. Every step
-    // only reads what earlier samples left, so one pass does them all and their chains overlap.
-    // Both channels' shelves run side by side, as in mixOutput.
-    using Lanes = double __attribute__ ((vector_size (16)));
-    using FloatLanes = float __attribute__ ((vector_size (8)));
-    constexpr int second = numChannels > 1 ? 1 : 0;
-
-    const Lanes b0 { emphasis[0].preB0, emphasis[second].preB0 };
-    const Lanes b1 { emphasis[0].preB1, emphasis[second].preB1 };
-    const Lanes a1 { emphasis[0].preA1, emphasis[second].preA1 };
-    Lanes state { emphasis[0].preState, emphasis[second].preState };
-    float* wet[2] { work.getWritePointer (0), work.getWritePointer (1) };
-
-    RecordSteps steps { drive, fastEnvelope, slowEnvelope, levelEnvelope, factor * sampleRate };
-    auto calibration = inputGain;
-
+    // The gain in force for a sample is the input calibration before its smoother step times the
+    // follower's gain before its frame.
     {
-        LoudnessFollower::Frames<numChannels> frames (follower);
+        auto calibration = inputGain;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto si = static_cast<size_t> (i);
+            const float g = calibration.getCurrentValue() * followerGains[si];
+            (void) calibration.getNextValue();
+            gains[si] = g;
+            inverseGains[si] = 1.0f / std::max (g, minimumInputGain);
+        }
+        inputGain = calibration;
+    }
+
+    if constexpr (numChannels > 0)
+    {
+        // Both channels' shelves side by side, as in mixOutput.
+        using Lanes = double __attribute__ ((vector_size (16)));
+        using FloatLanes = float __attribute__ ((vector_size (8)));
+        constexpr int second = numChannels > 1 ? 1 : 0;
+
+        const Lanes b0 { emphasis[0].preB0, emphasis[second].preB0 };
+        const Lanes b1 { emphasis[0].preB1, emphasis[second].preB1 };
+        const Lanes a1 { emphasis[0].preA1, emphasis[second].preA1 };
+        Lanes state { emphasis[0].preState, emphasis[second].preState };
+        float* wet[2] { work.getWritePointer (0), work.getWritePointer (1) };
+        const float* in[2] { input[0], input[second] };
 
         for (int i = 0; i < count; ++i)
         {
             const auto si = static_cast<size_t> (i);
-            const float left = numChannels > 0 ? silenced (wet[0][i]) : 0.0f;
-            const float right = numChannels > 1 ? silenced (wet[second][i]) : left;
+            const float g = gains[si];
+            const FloatLanes x { in[0][i], in[1][i] };
+            const FloatLanes driven = x * g;
 
-            // The gain in force for a sample is the input calibration before its smoother step times
-            // the follower's gain before its frame.
-            const float g = calibration.getCurrentValue() * static_cast<float> (frames.gain());
-            (void) calibration.getNextValue();
-            frames.measure (left, right);
-            inverseGains[si] = 1.0f / std::max (g, minimumInputGain);
+            const Lanes wide = __builtin_convertvector (driven, Lanes);
+            const Lanes y = EmphasisPair::step (wide, b0, b1, a1, state);
+            const FloatLanes narrow = __builtin_convertvector (y, FloatLanes);
+            wet[0][i] = narrow[0];
 
-            double peak = 0.0;
-            if constexpr (numChannels > 0)
+            const auto gd = static_cast<double> (g);
+            double peak = std::max (0.0, std::abs (static_cast<double> (x[0])) * gd);
+            if constexpr (numChannels == 2)
             {
-                const FloatLanes x { left, right };
-                const FloatLanes driven = x * g;
-
-                const Lanes wide = __builtin_convertvector (driven, Lanes);
-                const Lanes y = EmphasisPair::step (wide, b0, b1, a1, state);
-                const FloatLanes narrow = __builtin_convertvector (y, FloatLanes);
-                wet[0][i] = narrow[0];
-
-                const auto gd = static_cast<double> (g);
-                peak = std::max (0.0, std::abs (static_cast<double> (x[0])) * gd);
-                if constexpr (numChannels == 2)
-                {
-                    wet[1][i] = narrow[1];
-                    peak = std::max (peak, std::abs (static_cast<double> (x[1])) * gd);
-                }
+                wet[1][i] = narrow[1];
+                peak = std::max (peak, std::abs (static_cast<double> (x[1])) * gd);
             }
+            peaks[si] = peak;
+        }
 
-            recordStep (steps, i, peak);
+        for (int c = 0; c < numChannels; ++c)
+            emphasis[c].preState = state[c];
+    }
+    else
+    {
+        std::fill (peaks.begin(), peaks.begin() + count, 0.0);
+    }
+
+    updateRecords (count);
+}
+
+void SaturatorEngine::updateRecords (int count) noexcept
+{
+    auto driveSteps = drive;
+    double fast = fastEnvelope, slow = slowEnvelope, level = levelEnvelope;
+    const double oversampledRate = factor * sampleRate;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto si = static_cast<size_t> (i);
+        const double peak = peaks[si];
+
+        // The drive fields stay valid while the drive is steady, across chunks too.
+        const double d = driveSteps.getNextValue();
+        auto& r = records[si];
+        if (! (recordDrives[si] == d))
+        {
+            setDriveFields (r, d, oversampledRate);
+            makeupGains[si] = makeupGainForDrive (d);
+            recordDrives[si] = d;
+        }
+
+        fast = envelopeStep (fast, peak, fastAttack, fastRelease);
+        slow = envelopeStep (slow, peak, slowAttack, slowRelease);
+        level = envelopeStep (level, peak, levelAttack, levelRelease);
+
+        // More than 3 dB of fast over slow envelope is a transient: drive less, by up to 6 dB at full drive.
+        // The product test only skips the division where its quotient cannot exceed the threshold
+        // (1.4125 is below 1.41254 by far more than rounding), so the decision is the division's own.
+        const double fastPart = fast + 1e-9, slowPart = slow + 1e-9;
+        r.transientGain = 1.0;
+        if (fastPart > slowPart * 1.4125)
+        {
+            const double ratio = fastPart / slowPart;
+            if (ratio > 1.41254)
+            {
+                const double excess = std::clamp (20.0 * std::log10 (ratio) - 3.0, 0.0, 6.0);
+                r.transientGain = std::pow (10.0, -excess * (0.7 * d + 0.3) / 20.0);
+            }
+        }
+
+        r.level = 0.75 + 0.5 * std::clamp (4.0 * level, 0.0, 1.0);
+
+        if (r.asymAmount <= 0.0)
+        {
+            r.asymOffset = 0.0;
+            r.asymNorm = 1.0;
+        }
+        else
+        {
+            r.asymOffset = fastTanh (r.level * r.asymBias);
+            r.asymNorm = 1.0 / ((1.0 - r.asymOffset * r.asymOffset) * r.asymGain);
         }
     }
 
-    for (int c = 0; c < numChannels; ++c)
-        emphasis[c].preState = state[c];
-
-    inputGain = calibration;
-    drive = steps.drive;
-    fastEnvelope = steps.fast;
-    slowEnvelope = steps.slow;
-    levelEnvelope = steps.level;
+    drive = driveSteps;
+    fastEnvelope = fast;
+    slowEnvelope = slow;
+    levelEnvelope = level;
 }
 
 template <int numChannels>

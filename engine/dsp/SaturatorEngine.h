@@ -105,17 +105,9 @@ private:
     void processChunkFor (float* const* io, int count) noexcept;
     template <int numChannels>
     void processSection (float* const* io, int count) noexcept;
-    // The loop-carried values of the shaper records, kept in locals while a section is prepared.
-    struct RecordSteps
-    {
-        juce::SmoothedValue<float> drive;
-        double fast, slow, level;
-        double oversampledRate;
-    };
-
     template <int numChannels>
-    void prepareWetInput (int count) noexcept;
-    void recordStep (RecordSteps& steps, int i, double peak) noexcept;
+    void prepareWetInput (float* const* input, int count) noexcept;
+    void updateRecords (int count) noexcept;
     template <int numChannels>
     void mixOutput (float* const* io, int count) noexcept;
     template <int numChannels, bool steady>
@@ -155,6 +147,9 @@ private:
     std::vector<ShaperRecord> records;
     std::vector<double> recordDrives;   // the drive each record's drive fields were made for
     std::vector<float> makeupGains;
+    std::vector<float> followerGains;
+    std::vector<float> gains;           // input calibration x follower, per sample
+    std::vector<double> peaks;          // largest |input| x gain over the channels, per sample
     std::vector<float> inverseGains;
 
     float inputPeak = 0.0f, heat = 0.0f;
