@@ -332,12 +332,26 @@ void SaturatorEngine::processChunk (juce::AudioBuffer<float>& buffer, int start,
     for (int c = 0; c < ch; ++c)
         io[c] = buffer.getWritePointer (c, start);
 
-    if (ch == 2)
+    if (ch == 2 && wideStereo)
+        processStereoWide (io, count);
+    else if (ch == 2)
         processChunkFor<2> (io, count);
     else if (ch == 1)
         processChunkFor<1> (io, count);
     else
         processChunkFor<0> (io, count);
+}
+
+// The same steps compiled for AVX2 (no FMA); the oversampler and the follower stay as they are.
+PRUMA_WIDE_TARGET void SaturatorEngine::processStereoWide (float* const* io, int count) noexcept
+{
+    processChunkFor<2> (io, count);
+}
+
+void SaturatorEngine::useWideVectors (bool shouldUse) noexcept
+{
+    stereoShaper.useWideVectors (shouldUse);
+    wideStereo = shouldUse && hasWideVectors();
 }
 
 void SaturatorEngine::updateDryRing (int channel, int count) noexcept

@@ -1,14 +1,8 @@
 #include "engine/dsp/ShaperPair.h"
 
-#include <algorithm>
+#include "engine/dsp/WideVectors.h"
 
-#if defined(__x86_64__) || defined(__i386__)
- #define PRUMA_WIDE_VECTORS 1
- #define PRUMA_WIDE_TARGET __attribute__ ((target ("avx2"), flatten))
-#else
- #define PRUMA_WIDE_VECTORS 0
- #define PRUMA_WIDE_TARGET
-#endif
+#include <algorithm>
 
 namespace pruma::dsp
 {
@@ -216,12 +210,7 @@ ShaperPair::ShaperPair() noexcept
 
 bool ShaperPair::hasWideVectors() noexcept
 {
-#if PRUMA_WIDE_VECTORS
-    __builtin_cpu_init();   // the engine may be constructed before the compiler's own start-up code ran
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
+    return pruma::dsp::hasWideVectors();
 }
 
 void ShaperPair::process (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
