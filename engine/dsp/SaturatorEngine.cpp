@@ -342,7 +342,7 @@ void SaturatorEngine::processChunk (juce::AudioBuffer<float>& buffer, int start,
         processChunkFor<0> (io, count);
 }
 
-// The same steps compiled for AVX2 (no FMA); the oversampler and the follower stay as they are.
+// The same steps compiled for AVX2 (no FMA); only the oversampler, in its own library, stays baseline code.
 PRUMA_WIDE_TARGET void SaturatorEngine::processStereoWide (float* const* io, int count) noexcept
 {
     processChunkFor<2> (io, count);
