@@ -74,7 +74,8 @@ private:
 
 // Inline, so that code compiled for wider vectors carries its own copy.
 template <int numChannels>
-inline __attribute__ ((always_inline)) void LoudnessFollower::run (const float* left, const float* right, int count, float* gainsBefore) noexcept
+inline __attribute__ ((always_inline)) void LoudnessFollower::run (const float* left, const float* right, int count,
+                                                                   float* gainsBefore) noexcept
 {
     // Everything the loop carries lives in locals, so that it stays in registers.
     Biquad first = shelf, second = highPass;
@@ -149,7 +150,8 @@ inline __attribute__ ((always_inline)) void LoudnessFollower::run (const float* 
     countdown = counter;
 }
 
-inline void LoudnessFollower::processFrames (const float* const* values, int numChannels, int count, float* gainsBefore) noexcept
+inline void LoudnessFollower::processFrames (const float* const* values, int numChannels, int count,
+                                             float* gainsBefore) noexcept
 {
     if (numChannels >= 2)
         run<2> (values[0], values[1], count, gainsBefore);

@@ -41,7 +41,8 @@ struct Ring
 // Two oversampled samples of both channels as { left k, right k, left k + 1, right k + 1 }, loaded a
 // base sample at a time.
 template <int factor>
-inline __attribute__ ((always_inline)) void interleave (const float* left, const float* right, FloatQuad* pairs) noexcept
+inline __attribute__ ((always_inline)) void interleave (const float* left, const float* right,
+                                                        FloatQuad* pairs) noexcept
 {
     if constexpr (factor == 4)
     {
@@ -115,7 +116,7 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
         interleave<factor> (left, right, pairs);
         for (int k = 0; k < factor; k += 2)
         {
-            const Quad x = __builtin_convertvector (pairs[k / 2], Quad);
+            const Quad x = __builtin_convertvector(pairs[k / 2], Quad);
             const Lanes x0 { x[0], x[1] }, x1 { x[2], x[3] };
             ShaperChannel::lowStep (x0, c.lowCoefficient, c.low);
             const Lanes low0 = c.low;
@@ -133,7 +134,7 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
 
 template <int factor, bool inPairs, bool withAsymmetry>
 inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& ring, float* left, float* right,
-                                                       const ShaperRecord& r, int first) noexcept
+                                                      const ShaperRecord& r, int first) noexcept
 {
     const int s = slot (first);
 
@@ -144,7 +145,7 @@ inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& rin
             const Lanes x = ring.input[s + k];
             ShaperChannel::shape<withAsymmetry> (x, ring.evenTerm[s + k], ring.oddTerm[s + k], r, c.trackCoefficient,
                                                  c.track, c.smoothed);
-            const FloatLanes out = __builtin_convertvector (c.smoothed, FloatLanes);
+            const FloatLanes out = __builtin_convertvector(c.smoothed, FloatLanes);
             left[k] = out[0];
             right[k] = out[1];
         }
@@ -173,7 +174,7 @@ inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& rin
             const Lanes smoothed0 = c.smoothed;
             ShaperChannel::smoothStep (Lanes { difference[2], difference[3] }, r.smoothing, c.smoothed);
             const Quad smoothed { smoothed0[0], smoothed0[1], c.smoothed[0], c.smoothed[1] };
-            pairs[k / 2] = __builtin_convertvector (smoothed, FloatQuad);
+            pairs[k / 2] = __builtin_convertvector(smoothed, FloatQuad);
         }
         deinterleave<factor> (pairs, left, right);
     }
@@ -181,7 +182,7 @@ inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& rin
 
 template <int factor, bool inPairs>
 inline __attribute__ ((always_inline)) void output (Chains& c, const Ring& ring, float* left, float* right,
-                                                     const ShaperRecord& r, int first) noexcept
+                                                    const ShaperRecord& r, int first) noexcept
 {
     if (ShaperChannel::isOff (r))
     {
@@ -208,10 +209,7 @@ ShaperPair::ShaperPair() noexcept
     useWideVectors (true);
 }
 
-bool ShaperPair::hasWideVectors() noexcept
-{
-    return pruma::dsp::hasWideVectors();
-}
+bool ShaperPair::hasWideVectors() noexcept { return pruma::dsp::hasWideVectors(); }
 
 void ShaperPair::process (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
 {

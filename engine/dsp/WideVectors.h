@@ -17,7 +17,7 @@ namespace pruma::dsp
 [[nodiscard]] inline bool hasWideVectors() noexcept
 {
 #if PRUMA_WIDE_VECTORS
-    __builtin_cpu_init();   // the caller may run before the compiler's own start-up code did
+    __builtin_cpu_init(); // the caller may run before the compiler's own start-up code did
     return __builtin_cpu_supports ("avx2");
 #else
     return false;
