@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace pruma::dsp
 {
 /** Measures the K-weighted loudness of the raw input and steers a gain that brings it towards -18 LUFS
@@ -68,4 +71,93 @@ private:
     bool active = false;
     int countdown = 0;
 };
+
+// Inline, so that code compiled for wider vectors carries its own copy.
+template <int numChannels>
+inline __attribute__ ((always_inline)) void LoudnessFollower::run (const float* left, const float* right, int count,
+                                                                   float* gainsBefore) noexcept
+{
+    // Everything the loop carries lives in locals, so that it stays in registers.
+    Biquad first = shelf, second = highPass;
+    double ms = meanSquare, current = currentDb, applied = appliedDb, target = targetDb, g = gain;
+    bool on = active;
+    int counter = countdown;
+
+    for (int i = 0; i < count; ++i)
+    {
+        gainsBefore[i] = static_cast<float> (g);
+        double sum = 0.0;
+
+        if constexpr (numChannels == 2)
+        {
+            const Lanes y = second.process (first.process (Lanes { left[i], right[i] }));
+            sum = (sum + y[0] * y[0]) + y[1] * y[1];
+        }
+        else if constexpr (numChannels == 1)
+        {
+            // Lane 1 computes nonsense that never reaches lane 0; channel 1's state is put back below.
+            const Lanes y = second.process (first.process (Lanes { left[i], 0.0 }));
+            sum = sum + y[0] * y[0];
+        }
+
+        ms = ms + (sum / std::max (numChannels, 1) - ms) * smoothing;
+
+        if (--counter <= 0)
+        {
+            counter = 32;
+            const double loudness = 10.0 * std::log10 (std::max (ms, 1e-12)) - 0.691;
+            on = loudness > -50.0;
+
+            if (on)
+                target = std::clamp (-18.0 - loudness, -15.0, 15.0);
+        }
+
+        if (! on)
+            continue;
+
+        const double diff = target - current;
+        const double step = std::abs (diff) > 6.0 ? fastStep : slowStep;
+        current = current + std::clamp (diff, -step, step);
+
+        if (std::abs (current - applied) > 0.005)
+        {
+            applied = current;
+            g = std::pow (10.0, current / 20.0);
+        }
+    }
+
+    if constexpr (numChannels == 1)
+    {
+        // Only channel 0 ran; channel 1's filters keep their state for when it comes back.
+        first.s1[1] = shelf.s1[1];
+        first.s2[1] = shelf.s2[1];
+        second.s1[1] = highPass.s1[1];
+        second.s2[1] = highPass.s2[1];
+    }
+
+    if constexpr (numChannels > 0)
+    {
+        shelf = first;
+        highPass = second;
+    }
+
+    meanSquare = ms;
+    currentDb = current;
+    appliedDb = applied;
+    targetDb = target;
+    gain = g;
+    active = on;
+    countdown = counter;
+}
+
+inline void LoudnessFollower::processFrames (const float* const* values, int numChannels, int count,
+                                             float* gainsBefore) noexcept
+{
+    if (numChannels >= 2)
+        run<2> (values[0], values[1], count, gainsBefore);
+    else if (numChannels == 1)
+        run<1> (values[0], nullptr, count, gainsBefore);
+    else
+        run<0> (nullptr, nullptr, count, gainsBefore);
+}
 } // namespace pruma::dsp

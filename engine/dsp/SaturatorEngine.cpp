@@ -70,6 +70,29 @@ void silenceFaults (float* samples, int count) noexcept
         samples[i] = std::abs (samples[i]) <= hottestInput ? samples[i] : 0.0f;
 }
 
+// The samples are finite, so the largest magnitude is the same whichever order they are compared in.
+[[nodiscard]] float largestMagnitude (const float* samples, int count) noexcept
+{
+    using Quad = float __attribute__ ((vector_size (16)));
+    using QuadBits = std::int32_t __attribute__ ((vector_size (16)));
+    constexpr std::int32_t magnitudeBits = 0x7fffffff;
+
+    Quad largest {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Quad v;
+        std::memcpy (&v, samples + i, sizeof (v));
+        v = reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (v) & magnitudeBits);
+        largest = largest < v ? v : largest;
+    }
+
+    float result = std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
+    for (; i < count; ++i)
+        result = std::max (result, std::abs (samples[i]));
+    return result;
+}
+
 void setTargetIfFinite (juce::SmoothedValue<float>& smoother, float raw, float target) noexcept
 {
     if (std::isfinite (raw))
@@ -309,12 +332,26 @@ void SaturatorEngine::processChunk (juce::AudioBuffer<float>& buffer, int start,
     for (int c = 0; c < ch; ++c)
         io[c] = buffer.getWritePointer (c, start);
 
-    if (ch == 2)
+    if (ch == 2 && wideStereo)
+        processStereoWide (io, count);
+    else if (ch == 2)
         processChunkFor<2> (io, count);
     else if (ch == 1)
         processChunkFor<1> (io, count);
     else
         processChunkFor<0> (io, count);
+}
+
+// The same steps compiled for AVX2 (no FMA); only the oversampler, in its own library, stays baseline code.
+PRUMA_WIDE_TARGET void SaturatorEngine::processStereoWide (float* const* io, int count) noexcept
+{
+    processChunkFor<2> (io, count);
+}
+
+void SaturatorEngine::useWideVectors (bool shouldUse) noexcept
+{
+    stereoShaper.useWideVectors (shouldUse);
+    wideStereo = shouldUse && hasWideVectors();
 }
 
 void SaturatorEngine::updateDryRing (int channel, int count) noexcept
@@ -374,9 +411,7 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
         updateDryRing (c, count);
         silenceFaults (scrubbedCopy, count);
 
-        const float* dry = alignedDry[c].data();
-        for (int i = 0; i < count; ++i)
-            sectionInputPeak = std::max (sectionInputPeak, std::abs (dry[i]));
+        sectionInputPeak = std::max (sectionInputPeak, largestMagnitude (alignedDry[c].data(), count));
     }
 
     dryWrite += count;

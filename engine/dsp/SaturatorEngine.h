@@ -7,6 +7,7 @@
 #include "engine/dsp/ShaperPair.h"
 #include "engine/dsp/ShaperRecord.h"
 #include "engine/dsp/TiltFilter.h"
+#include "engine/dsp/WideVectors.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -86,9 +87,10 @@ public:
 
     [[nodiscard]] const LoudnessFollower& getFollower() const noexcept { return follower; }
 
-    /** The stereo shaper's 256-bit layout, on by default where the processor has it; off forces the
-        baseline code. Both give the same bits; the switch is for tests and measurements. */
-    void useWideVectors (bool shouldUse) noexcept { stereoShaper.useWideVectors (shouldUse); }
+    /** The stereo path's 256-bit code (AVX2): the shaper's wide layout and the rest compiled for it. On by
+        default where the processor has it; off forces the baseline code. Both give the same bits; the
+        switch is for tests and measurements. */
+    void useWideVectors (bool shouldUse) noexcept;
 
     /** 2, 1 or 0 stages of 2x oversampling for a (valid) base rate: up to 50 kHz, up to 100 kHz, above. */
     [[nodiscard]] static int stagesForRate (double sampleRateHz) noexcept;
@@ -103,6 +105,7 @@ private:
 
     template <int numChannels>
     void processChunkFor (float* const* io, int count) noexcept;
+    void processStereoWide (float* const* io, int count) noexcept;
     template <int numChannels>
     void processSection (float* const* io, int count) noexcept;
     template <int numChannels>
@@ -129,6 +132,7 @@ private:
     EmphasisPair emphasis[numChannelSlots];
     ShaperChannel shaperChannels[numChannelSlots];
     ShaperPair stereoShaper;   // both channels' shaper states side by side while a chunk is shaped
+    bool wideStereo = hasWideVectors();
     FractionalDelay alignment[numChannelSlots];
 
     double fastAttack = 0.0, fastRelease = 0.0, slowAttack = 0.0, slowRelease = 0.0, levelAttack = 0.0,

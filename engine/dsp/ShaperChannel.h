@@ -94,23 +94,48 @@ struct ShaperChannel
                                                        const ShaperRecord& r, const Value& trackCoefficient,
                                                        Value& track, Value& smoothed) noexcept
     {
-        const double levelEven = r.level * r.evenAmount;
-        const double levelBias = r.level * r.asymBias;
+        trackStep (even, trackCoefficient, track);
+        Value y;
+        shaped<withAsymmetry> (x, even, odd, track, r, y);
+        smoothStep (y - x, r.smoothing, smoothed);
+    }
 
-        // The even term's 10 Hz average is subtracted so that it adds no offset.
+    // The parts of shape, for loops that run the chains sample by sample and the rest several samples
+    // at a time.
+
+    /** The even term's 10 Hz average, which is subtracted so that the term adds no offset. */
+    template <typename Value>
+    static __attribute__ ((always_inline)) void trackStep (const Value& even, const Value& trackCoefficient,
+                                                           Value& track) noexcept
+    {
         track = track + trackCoefficient * (even - track);
-        Value y = x + levelEven * (even - track) + odd * r.oddAmount;
+    }
+
+    /** The shaped value y, with track the even term's average after this sample. */
+    template <bool withAsymmetry, typename Value>
+    static __attribute__ ((always_inline)) void shaped (const Value& x, const Value& even, const Value& odd,
+                                                        const Value& track, const ShaperRecord& r, Value& y) noexcept
+    {
+        const double levelEven = r.level * r.evenAmount;
+        y = x + levelEven * (even - track) + odd * r.oddAmount;
 
         if constexpr (withAsymmetry)
         {
             // A biased tanh of slope 1 at zero, blended in.
+            const double levelBias = r.level * r.asymBias;
             const Value biased = levelBias + y * r.asymGain;
             Value curved;
             fastTanhInto (biased, curved);
             y = y + ((curved - r.asymOffset) * r.asymNorm - y) * r.asymAmount;
         }
+    }
 
-        smoothed = smoothed + (y - x - smoothed) * r.smoothing;
+    /** The output one-pole on the difference y - x. */
+    template <typename Value>
+    static __attribute__ ((always_inline)) void smoothStep (const Value& difference, double smoothing,
+                                                            Value& smoothed) noexcept
+    {
+        smoothed = smoothed + (difference - smoothed) * smoothing;
     }
 
     /** The even term's average decaying while the shaper is off. */

@@ -1,14 +1,8 @@
 #include "engine/dsp/ShaperPair.h"
 
-#include <algorithm>
+#include "engine/dsp/WideVectors.h"
 
-#if defined(__x86_64__) || defined(__i386__)
- #define PRUMA_WIDE_VECTORS 1
- #define PRUMA_WIDE_TARGET __attribute__ ((target ("avx2"), flatten))
-#else
- #define PRUMA_WIDE_VECTORS 0
- #define PRUMA_WIDE_TARGET
-#endif
+#include <algorithm>
 
 namespace pruma::dsp
 {
@@ -44,6 +38,49 @@ struct Ring
     Lanes* oddTerm;
 };
 
+// Two oversampled samples of both channels as { left k, right k, left k + 1, right k + 1 }, loaded a
+// base sample at a time.
+template <int factor>
+inline __attribute__ ((always_inline)) void interleave (const float* left, const float* right,
+                                                        FloatQuad* pairs) noexcept
+{
+    if constexpr (factor == 4)
+    {
+        FloatQuad l, r;
+        __builtin_memcpy (&l, left, sizeof (l));
+        __builtin_memcpy (&r, right, sizeof (r));
+        pairs[0] = __builtin_shufflevector (l, r, 0, 4, 1, 5);
+        pairs[1] = __builtin_shufflevector (l, r, 2, 6, 3, 7);
+    }
+    else
+    {
+        FloatLanes l, r;
+        __builtin_memcpy (&l, left, sizeof (l));
+        __builtin_memcpy (&r, right, sizeof (r));
+        pairs[0] = __builtin_shufflevector (l, r, 0, 2, 1, 3);
+    }
+}
+
+// The inverse of interleave.
+template <int factor>
+inline __attribute__ ((always_inline)) void deinterleave (const FloatQuad* pairs, float* left, float* right) noexcept
+{
+    if constexpr (factor == 4)
+    {
+        const FloatQuad l = __builtin_shufflevector (pairs[0], pairs[1], 0, 2, 4, 6);
+        const FloatQuad r = __builtin_shufflevector (pairs[0], pairs[1], 1, 3, 5, 7);
+        __builtin_memcpy (left, &l, sizeof (l));
+        __builtin_memcpy (right, &r, sizeof (r));
+    }
+    else
+    {
+        const FloatLanes l = __builtin_shufflevector (pairs[0], pairs[0], 0, 2);
+        const FloatLanes r = __builtin_shufflevector (pairs[0], pairs[0], 1, 3);
+        __builtin_memcpy (left, &l, sizeof (l));
+        __builtin_memcpy (right, &r, sizeof (r));
+    }
+}
+
 template <int factor, bool inPairs>
 inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, const float* left, const float* right,
                                                     const ShaperRecord& r, int first) noexcept
@@ -75,10 +112,11 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
     else
     {
         // With 256-bit vectors: the low-pass runs sample by sample, the curve two samples at a time.
+        FloatQuad pairs[static_cast<size_t> (factor / 2)];
+        interleave<factor> (left, right, pairs);
         for (int k = 0; k < factor; k += 2)
         {
-            const FloatQuad pair { left[k], right[k], left[k + 1], right[k + 1] };
-            const Quad x = __builtin_convertvector (pair, Quad);
+            const Quad x = __builtin_convertvector(pairs[k / 2], Quad);
             const Lanes x0 { x[0], x[1] }, x1 { x[2], x[3] };
             ShaperChannel::lowStep (x0, c.lowCoefficient, c.low);
             const Lanes low0 = c.low;
@@ -94,26 +132,57 @@ inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, 
     }
 }
 
-template <int factor, bool withAsymmetry>
+template <int factor, bool inPairs, bool withAsymmetry>
 inline __attribute__ ((always_inline)) void outputOn (Chains& c, const Ring& ring, float* left, float* right,
-                                                       const ShaperRecord& r, int first) noexcept
+                                                      const ShaperRecord& r, int first) noexcept
 {
     const int s = slot (first);
 
-    for (int k = 0; k < factor; ++k)
+    if constexpr (! inPairs || factor == 1)
     {
-        const Lanes x = ring.input[s + k];
-        ShaperChannel::shape<withAsymmetry> (x, ring.evenTerm[s + k], ring.oddTerm[s + k], r, c.trackCoefficient,
-                                             c.track, c.smoothed);
-        const FloatLanes out = __builtin_convertvector (c.smoothed, FloatLanes);
-        left[k] = out[0];
-        right[k] = out[1];
+        for (int k = 0; k < factor; ++k)
+        {
+            const Lanes x = ring.input[s + k];
+            ShaperChannel::shape<withAsymmetry> (x, ring.evenTerm[s + k], ring.oddTerm[s + k], r, c.trackCoefficient,
+                                                 c.track, c.smoothed);
+            const FloatLanes out = __builtin_convertvector(c.smoothed, FloatLanes);
+            left[k] = out[0];
+            right[k] = out[1];
+        }
+    }
+    else
+    {
+        // With 256-bit vectors: the two one-poles run sample by sample, the shaped value two samples at a time.
+        FloatQuad pairs[static_cast<size_t> (factor / 2)];
+        for (int k = 0; k < factor; k += 2)
+        {
+            Quad x, even, odd;
+            __builtin_memcpy (&x, ring.input + s + k, sizeof (x));
+            __builtin_memcpy (&even, ring.evenTerm + s + k, sizeof (even));
+            __builtin_memcpy (&odd, ring.oddTerm + s + k, sizeof (odd));
+
+            ShaperChannel::trackStep (Lanes { even[0], even[1] }, c.trackCoefficient, c.track);
+            const Lanes track0 = c.track;
+            ShaperChannel::trackStep (Lanes { even[2], even[3] }, c.trackCoefficient, c.track);
+            const Quad tracks { track0[0], track0[1], c.track[0], c.track[1] };
+
+            Quad y;
+            ShaperChannel::shaped<withAsymmetry> (x, even, odd, tracks, r, y);
+            const Quad difference = y - x;
+
+            ShaperChannel::smoothStep (Lanes { difference[0], difference[1] }, r.smoothing, c.smoothed);
+            const Lanes smoothed0 = c.smoothed;
+            ShaperChannel::smoothStep (Lanes { difference[2], difference[3] }, r.smoothing, c.smoothed);
+            const Quad smoothed { smoothed0[0], smoothed0[1], c.smoothed[0], c.smoothed[1] };
+            pairs[k / 2] = __builtin_convertvector(smoothed, FloatQuad);
+        }
+        deinterleave<factor> (pairs, left, right);
     }
 }
 
-template <int factor>
+template <int factor, bool inPairs>
 inline __attribute__ ((always_inline)) void output (Chains& c, const Ring& ring, float* left, float* right,
-                                                     const ShaperRecord& r, int first) noexcept
+                                                    const ShaperRecord& r, int first) noexcept
 {
     if (ShaperChannel::isOff (r))
     {
@@ -126,11 +195,11 @@ inline __attribute__ ((always_inline)) void output (Chains& c, const Ring& ring,
     }
     else if (r.asymAmount > 0.0)
     {
-        outputOn<factor, true> (c, ring, left, right, r, first);
+        outputOn<factor, inPairs, true> (c, ring, left, right, r, first);
     }
     else
     {
-        outputOn<factor, false> (c, ring, left, right, r, first);
+        outputOn<factor, inPairs, false> (c, ring, left, right, r, first);
     }
 }
 } // namespace
@@ -140,15 +209,7 @@ ShaperPair::ShaperPair() noexcept
     useWideVectors (true);
 }
 
-bool ShaperPair::hasWideVectors() noexcept
-{
-#if PRUMA_WIDE_VECTORS
-    __builtin_cpu_init();   // the engine may be constructed before the compiler's own start-up code ran
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
+bool ShaperPair::hasWideVectors() noexcept { return pruma::dsp::hasWideVectors(); }
 
 void ShaperPair::process (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
 {
@@ -197,11 +258,11 @@ inline __attribute__ ((always_inline)) void ShaperPair::processAt (float* left, 
     {
         const int ahead = j + lag;
         curve<factor, inPairs> (c, ring, left + ahead * factor, right + ahead * factor, records[ahead], ahead * factor);
-        output<factor> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
+        output<factor, inPairs> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
     }
 
     for (int j = std::max (0, count - lag); j < count; ++j)
-        output<factor> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
+        output<factor, inPairs> (c, ring, left + j * factor, right + j * factor, records[j], j * factor);
 
     low = c.low;
     track = c.track;

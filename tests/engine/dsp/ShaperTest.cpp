@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +55,27 @@ class MakeupCases : public ::testing::TestWithParam<MakeupCase> {};
 TEST_P (MakeupCases, InterpolatesTheTable)
 {
     EXPECT_NEAR (makeupGainForDrive (GetParam().drive), GetParam().expected, GetParam().tolerance);
+}
+
+// The gain must be exactly 10 ^ (-v / 20) rounded to float for every drive a ramp passes through,
+// also where that rounding is a close call.
+TEST (MakeupGain, EqualsThePowerOfTenBitForBit)
+{
+    const auto exact = [] (double d)
+    {
+        const double x = 10.0 * std::clamp (d, 0.0, 1.0);
+        const int k = std::min (static_cast<int> (x), 9);
+        const auto at = [] (int i) { return pruma::dsp::makeupTableDb[static_cast<size_t> (i)]; };
+        const double v = at (k) + (at (k + 1) - at (k)) * (x - k);
+        return v == 0.0 ? 1.0f : static_cast<float> (std::pow (10.0, -v / 20.0));
+    };
+
+    constexpr int steps = 1000000;
+    for (int n = 0; n <= steps; ++n)
+    {
+        const auto d = static_cast<double> (static_cast<float> (n) / static_cast<float> (steps));
+        ASSERT_EQ (makeupGainForDrive (d), exact (d)) << d;
+    }
 }
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
