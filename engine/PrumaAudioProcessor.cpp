@@ -106,9 +106,13 @@ PrumaAudioProcessor::PrumaAudioProcessor()
 
     for (auto& v : userPresetValues)
         v.store (0.0f);
+
+    // User gestures are tracked from the start, so a controller never overrides a hand on a knob.
+    midiLearn.attachGestures();
+    midiLearn.startPump();
 }
 
-PrumaAudioProcessor::~PrumaAudioProcessor() = default;
+PrumaAudioProcessor::~PrumaAudioProcessor() { midiLearn.shutdown(); }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PrumaAudioProcessor::createParameterLayout()
 {
@@ -307,7 +311,10 @@ void PrumaAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         return;
 
     if (parameterState.isValid())
+    {
         parameters.replaceState (parameterState.createCopy());
+        midiLearn.noteStateRestored();
+    }
 
     editorWidth.store (restoredEditorDimension (tree, tags::editorW));
     editorHeight.store (restoredEditorDimension (tree, tags::editorH));

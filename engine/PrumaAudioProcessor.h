@@ -2,6 +2,7 @@
 
 #include "engine/dsp/PeakHold.h"
 #include "engine/dsp/SaturatorEngine.h"
+#include "midilearn/MidiLearn.h"
 #include "presets/PresetAdapter.h"
 #include "presets/ShownPreset.h"
 
@@ -85,8 +86,13 @@ public:
     std::atomic<int> editorWidth { 0 };
     std::atomic<int> editorHeight { 0 };
 
-    /** Serialises save and restore (re-entrant). The audio thread never takes it. */
+    /** Serialises save and restore (re-entrant), and is the MIDI-learn engine's lock. The audio thread
+        never takes it. */
     juce::CriticalSection stateLock;
+
+    /** Hardware controllers bound to the parameters; its mappings live in the parameter state. Shut down
+        first in the destructor, so no MIDI input or pump tick reaches a half-destroyed processor. */
+    tarnel::midi::MidiLearn midiLearn { parameters, stateLock, "Pruma" };
 
     std::atomic<float>* driveValue = nullptr;
     std::atomic<float>* toneValue = nullptr;

@@ -14,6 +14,8 @@ layer_of() {
         engine/dsp/*) echo dsp ;;
         engine/*) echo engine ;;
         uikit/glass/*) echo glass ;;
+        # The shared settings file: a service without widgets that the MIDI-learn engine may use.
+        uikit/ProcessLock.* | uikit/SettingsText.* | uikit/SharedSettings.*) echo settings ;;
         uikit/*) echo kit ;;
         editor/*) echo editor ;;
         assets/*) echo assets ;;
@@ -28,11 +30,12 @@ layer_of() {
 
 # Edges that must never exist, as "from:to" (dsp counts as engine, glass as kit, where the rule says so).
 forbidden=" \
-    engine:kit engine:glass engine:editor engine:assets engine:updates \
-    dsp:kit dsp:glass dsp:editor dsp:assets dsp:updates dsp:engine \
+    engine:kit engine:settings engine:glass engine:editor engine:assets engine:updates \
+    dsp:kit dsp:settings dsp:glass dsp:editor dsp:assets dsp:updates dsp:engine \
     kit:engine kit:dsp kit:editor glass:engine glass:dsp glass:editor \
-    glass:kit \
-    presets:editor updates:editor midilearn:editor \
+    settings:engine settings:dsp settings:editor \
+    glass:kit glass:settings \
+    presets:editor updates:editor midilearn:editor midilearn:kit midilearn:glass \
     presets:engine presets:dsp \
     presets:presetsmenu engine:presetsmenu dsp:presetsmenu \
     presetsmenu:editor presetsmenu:engine presetsmenu:dsp "

@@ -39,8 +39,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ASAN_OPTIONS="abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0" \
     run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=ON -DPRUMA_FUZZ=OFF
-echo "== ThreadSanitizer build: the threads of the update checker, the settings file and the engine"
+echo "== ThreadSanitizer build: the threads of the update checker, the settings file, the engine and MIDI learn"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     run_suite "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRUMA_SANITIZE=thread -DPRUMA_FUZZ=OFF \
-        -- tarnel_updates_tests plexa4_settings_tests pruma_engine_tests pruma_dsp_tests \
-        -- -L '^(tarnel_updates_tests|plexa4_settings_tests|pruma_engine_tests|pruma_dsp_tests)$' -E 'tarnel_updates_https'
+        -- tarnel_updates_tests plexa4_settings_tests pruma_engine_tests pruma_dsp_tests tarnel_midi_tests \
+        -- -L '^(tarnel_updates_tests|plexa4_settings_tests|pruma_engine_tests|pruma_dsp_tests|tarnel_midi_tests)$' \
+        -E 'tarnel_updates_https'

@@ -10,7 +10,7 @@ cd "$work"
 git init -q .
 
 header() { mkdir -p "$(dirname "$1")"; echo "#pragma once" > "$1"; }
-for h in engine/Processor.h engine/dsp/Filter.h uikit/Slider.h uikit/glass/Look.h editor/Knob.h \
+for h in engine/Processor.h engine/dsp/Filter.h uikit/Slider.h uikit/SharedSettings.h uikit/glass/Look.h editor/Knob.h \
          assets/Art.h presets/Store.h presets/menu/Menu.h updates/Checker.h midilearn/Learn.h app/Entry.h; do
     header "$h"
 done
@@ -50,6 +50,10 @@ expect pass presets/menu/Menu.cpp '#include "presets/Store.h"'
 expect pass editor/Knob.cpp       '#include "presets/menu/Menu.h"'
 expect fail updates/Checker.cpp   '#include "editor/Knob.h"'        "updates must not include editor"
 expect fail midilearn/Learn.cpp   '#include <editor/Knob.h>'        "midilearn must not include editor"
+expect fail midilearn/Learn.cpp   '#include "uikit/Slider.h"'       "midilearn must not include kit"
+expect fail midilearn/Learn.cpp   '#include "uikit/glass/Look.h"'   "midilearn must not include glass"
+expect fail engine/Processor.cpp  '#include "uikit/SharedSettings.h"' "engine must not include settings"
+expect fail uikit/SettingsText.cpp '#include "editor/Knob.h"'      "settings must not include editor"
 expect fail uikit/glass/Look.cpp  '#include "../Slider.h"'          "by its path from the repository root"
 expect fail engine/Processor.cpp  '#include "dsp/Filter.h"'         "by its path from the repository root"
 expect pass engine/Processor.cpp  '#include "engine/dsp/Filter.h"'
@@ -58,6 +62,9 @@ expect pass uikit/Slider.cpp      '#include "uikit/glass/Look.h"'
 expect pass editor/Knob.cpp       '#include "engine/Processor.h"'
 expect pass editor/Knob.cpp       '#include "uikit/Slider.h"'
 expect pass app/Entry.cpp         '#include "editor/Knob.h"'
+expect pass midilearn/Learn.cpp   '#include "uikit/SharedSettings.h"'
+expect pass engine/Processor.cpp  '#include "midilearn/Learn.h"'
+expect pass uikit/Slider.cpp      '#include "uikit/SharedSettings.h"'
 expect pass updates/Checker.cpp   '#include <juce_core/juce_core.h>'
 # clang-format on
 
