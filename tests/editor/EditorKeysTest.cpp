@@ -137,7 +137,7 @@ TEST (EditorOptionsMenu, ItemsInOrderWithTheTrimTicked)
     for (const auto& line : linesOf (menu))
         texts.push_back (line.separator ? "---" : line.text);
     const std::vector<juce::String> expected { "INPUT CALIBRATION", "Character trim",    "---",
-                                               "PRESETS",           "Starting points",   "OPTIONS",
+                                               "PRESETS",           "Starting points",   "Controller...",       "OPTIONS",
                                                "Show tooltips",     "Check for updates", "Reduce visual effects",
                                                juce::String (juce::CharPointer_UTF8 ("Keyboard shortcuts\xe2\x80\xa6")) };
     EXPECT_EQ (texts, expected);
