@@ -16,10 +16,7 @@ void collectFeelSliders (juce::Component& c, std::vector<juce::Component::SafePo
 }
 } // namespace
 
-void ControllerSheet::Body::paint (juce::Graphics& g)
-{
-    sheet->paintBody (g);
-}
+void ControllerSheet::Body::paint (juce::Graphics& g) { sheet->paintBody (g); }
 
 void ControllerSheet::Body::focusOfChildComponentChanged (FocusChangeType)
 {
@@ -29,25 +26,27 @@ void ControllerSheet::Body::focusOfChildComponentChanged (FocusChangeType)
 
 ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor& ed, plexa4::ui::EditorSize& size,
                                   SheetTheme newTheme)
-    : learn (engine),
-      editor (ed),
-      editorSize (size),
-      theme (std::move (newTheme)),
+    : learn (engine), editor (ed), editorSize (size), theme (std::move (newTheme)),
       closeWord ("Close", utf8 ("CLOSE \xe2\x80\x94 return to the plugin; Esc or click outside also closes")),
-      cancelLearnWord ("Cancel learn", utf8 ("CANCEL LEARN \xe2\x80\x94 stop listening for a new controller assignment")),
+      cancelLearnWord ("Cancel learn",
+                       utf8 ("CANCEL LEARN \xe2\x80\x94 stop listening for a new controller assignment")),
       rescanWord ("Rescan", utf8 ("RESCAN \xe2\x80\x94 find MIDI devices connected to this computer")),
-      highResWord ("14", utf8 ("14-BIT \xe2\x80\x94 a pair of CCs for fine control: this CC carries the coarse value and "
+      highResWord ("14",
+                   utf8 ("14-BIT \xe2\x80\x94 a pair of CCs for fine control: this CC carries the coarse value and "
                          "CC+32 the fine one (shown in the list as 1+33)")),
       lowResWord ("7", utf8 ("7-BIT \xe2\x80\x94 one ordinary CC, 128 steps; what most knobs and faders send")),
-      followWord ("Follow",
-                  utf8 ("FOLLOW \xe2\x80\x94 the control follows the button: on while held or above the middle, off below")),
-      toggleWord ("Toggle", utf8 ("TOGGLE \xe2\x80\x94 each 7-bit button press switches Off/On; release does not switch; "
-                            "range is unused and kept for toggle-off mode")),
+      followWord (
+          "Follow",
+          utf8 ("FOLLOW \xe2\x80\x94 the control follows the button: on while held or above the middle, off below")),
+      toggleWord ("Toggle",
+                  utf8 ("TOGGLE \xe2\x80\x94 each 7-bit button press switches Off/On; release does not switch; "
+                        "range is unused and kept for toggle-off mode")),
       applyWord ("Apply", utf8 ("APPLY \xe2\x80\x94 save these mapping settings in this session")),
       saveDefaultWord ("Save as default for new instances",
                        utf8 ("DEFAULT \xe2\x80\x94 copy these mappings for new instances on this machine")),
-      clearDefaultWord ("Clear default",
-                        utf8 ("CLEAR DEFAULT \xe2\x80\x94 new instances start without mappings; this session is unchanged"))
+      clearDefaultWord (
+          "Clear default",
+          utf8 ("CLEAR DEFAULT \xe2\x80\x94 new instances start without mappings; this session is unchanged"))
 {
     for (auto* w : { &closeWord, &cancelLearnWord, &rescanWord, &highResWord, &lowResWord, &followWord, &toggleWord,
                      &applyWord, &saveDefaultWord, &clearDefaultWord })
@@ -82,21 +81,22 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
                      "Find a control");
     initialiseField (ccField,
                      utf8 ("CC \xe2\x80\x94 0\xe2\x80\x93"
-                     "119 except 6, 38 and 96\xe2\x80\x93"
-                     "101; 14-bit uses 0\xe2\x80\x93"
-                     "31 plus CC+32. RPN/NRPN and channel-mode CCs 120\xe2\x80\x93"
-                     "127 are not supported"),
+                           "119 except 6, 38 and 96\xe2\x80\x93"
+                           "101; 14-bit uses 0\xe2\x80\x93"
+                           "31 plus CC+32. RPN/NRPN and channel-mode CCs 120\xe2\x80\x93"
+                           "127 are not supported"),
                      "CC number");
-    initialiseField (channelField, utf8 ("CHANNEL \xe2\x80\x94 1\xe2\x80\x93"
-                                   "16, or 0 for any channel"),
+    initialiseField (channelField,
+                     utf8 ("CHANNEL \xe2\x80\x94 1\xe2\x80\x93"
+                           "16, or 0 for any channel"),
                      "MIDI channel");
     initialiseField (fromField,
                      utf8 ("FROM \xe2\x80\x94 start of parameter travel; 0\xe2\x80\x93"
-                     "100%, may exceed To for reversal; unused in toggle mode"),
+                           "100%, may exceed To for reversal; unused in toggle mode"),
                      "Range start");
     initialiseField (toField,
                      utf8 ("TO \xe2\x80\x94 end of parameter travel; 0\xe2\x80\x93"
-                     "100%, may precede From for reversal; unused in toggle mode"),
+                           "100%, may precede From for reversal; unused in toggle mode"),
                      "Range end");
     ccField.setInputRestrictions (3, "0123456789");
     channelField.setInputRestrictions (2, "0123456789");
@@ -120,8 +120,8 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
         styleScrollBars (v->getVerticalScrollBar());
     }
 
-    for (auto* w : { &highResWord, &toggleWord, &lowResWord, &followWord, &applyWord, &saveDefaultWord,
-                     &clearDefaultWord })
+    for (auto* w :
+         { &highResWord, &toggleWord, &lowResWord, &followWord, &applyWord, &saveDefaultWord, &clearDefaultWord })
         body.addAndMakeVisible (*w);
 
     closeWord.onClick = [this] { close(); };
@@ -213,7 +213,8 @@ void ControllerSheet::open()
     controls.clear();
     if (auto* processor = editor.getAudioProcessor())
         for (auto* p : processor->getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->isAutomatable())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                ranged != nullptr && ranged->isAutomatable())
                 controls.push_back ({ ranged->getParameterID(), ranged->getName (128) });
 
     hasDefault = learn.hasSavedDefault();
@@ -272,7 +273,26 @@ bool ControllerSheet::keyPressed (const juce::KeyPress& key)
         close();
         return true;
     }
-    return key.getKeyCode() != juce::KeyPress::tabKey;
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+        return moveFocusWithin (key.getModifiers().isShiftDown());
+    return true;
+}
+
+bool ControllerSheet::moveFocusWithin (bool backwards)
+{
+    // JUCE's own traversal leaves a focus container past its last child (and from the container itself),
+    // which would put the focus on the editor under the sheet: Tab wraps around inside instead.
+    const auto focusable = juce::KeyboardFocusTraverser().getAllComponents (this);
+    if (focusable.empty())
+        return false;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto n = focusable.size();
+    size_t next = backwards ? n - 1 : 0;
+    for (size_t i = 0; i < n; ++i)
+        if (focusable[i] == focused || focusable[i]->isParentOf (focused))
+            next = (i + (backwards ? n - 1 : 1)) % n;
+    focusable[next]->grabKeyboardFocus();
+    return true;
 }
 
 void ControllerSheet::mouseDown (const juce::MouseEvent& event)
@@ -305,9 +325,11 @@ void ControllerSheet::resized()
     const auto base = editorSize.getBaseSize();
     const auto baseW = static_cast<float> (juce::jmax (1, base.width));
     const auto baseH = static_cast<float> (juce::jmax (1, base.height));
-    const auto r = juce::jmin (static_cast<float> (editor.getHeight()) / baseH, static_cast<float> (editor.getWidth()) / baseW);
+    const auto r =
+        juce::jmin (static_cast<float> (editor.getHeight()) / baseH, static_cast<float> (editor.getWidth()) / baseW);
     const auto previousScale = theme.scale;
-    theme.scale = (r >= theme.minScale && r <= theme.maxScale) ? r : (r > theme.maxScale ? theme.maxScale : theme.minScale);
+    theme.scale =
+        (r >= theme.minScale && r <= theme.maxScale) ? r : (r > theme.maxScale ? theme.maxScale : theme.minScale);
 
     cancelLearnWord.setVisible (false);
     cancelLearnWord.setBounds ({});
@@ -353,7 +375,8 @@ void ControllerSheet::resized()
         if (f->getLeftIndent() != left || f->getTopIndent() != 0)
             f->setIndents (left, 0);
         if (! fontsApplied || scaleChanged)
-            f->applyFontToAllText (theme.getFont (f == &searchField ? SheetTheme::Role::name : SheetTheme::Role::value));
+            f->applyFontToAllText (
+                theme.getFont (f == &searchField ? SheetTheme::Role::name : SheetTheme::Role::value));
     }
     searchField.setTextToShowWhenEmpty ("Search " + juce::String (static_cast<int> (controls.size())) + " controls",
                                         theme.textMuted);
@@ -369,8 +392,8 @@ void ControllerSheet::resized()
         const auto rx = BW - col;
         const auto lw = rx - juce::jmin (rx, u (24));
         dividerX = lw - 1;
-        layoutListColumn ({ 0, juce::jmin (BH, u (20)), lw - juce::jmin (lw, u (24) + 1), BH - juce::jmin (BH, u (20)) },
-                          true, true);
+        layoutListColumn (
+            { 0, juce::jmin (BH, u (20)), lw - juce::jmin (lw, u (24) + 1), BH - juce::jmin (BH, u (20)) }, true, true);
         const auto b = (toggleWord.isEnabled() || toggleWord.getToggleState()) ? 32 : 0;
         const auto t = sizeStatus.isNotEmpty() ? u (20) : 0;
         auto n = (BH - countSizeLines (col) * u (28) - juce::roundToInt (static_cast<float> (226 + b) * theme.scale)
@@ -587,11 +610,12 @@ int ControllerSheet::layoutMappingSection (int x, int y, int w)
         mappingNoteArea = { x, m + r, w, getMappingNote().isNotEmpty() ? u (32) : 0 };
         return mappingNoteArea.getBottom();
     }
-    for (juce::Component* c : { static_cast<juce::Component*> (&ccField), static_cast<juce::Component*> (&channelField),
-                                static_cast<juce::Component*> (&fromField), static_cast<juce::Component*> (&toField),
-                                static_cast<juce::Component*> (&highResWord), static_cast<juce::Component*> (&lowResWord),
-                                static_cast<juce::Component*> (&followWord), static_cast<juce::Component*> (&toggleWord),
-                                static_cast<juce::Component*> (&applyWord) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*> (&ccField), static_cast<juce::Component*> (&channelField),
+           static_cast<juce::Component*> (&fromField), static_cast<juce::Component*> (&toField),
+           static_cast<juce::Component*> (&highResWord), static_cast<juce::Component*> (&lowResWord),
+           static_cast<juce::Component*> (&followWord), static_cast<juce::Component*> (&toggleWord),
+           static_cast<juce::Component*> (&applyWord) })
         c->setBounds ({});
     bitsLabelArea = buttonLabelArea = fieldLabelsArea = mappingTitleArea = controlNameArea = {};
     mappingNoteArea = { x, y, w, 0 };

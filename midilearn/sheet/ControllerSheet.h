@@ -128,10 +128,10 @@ public:
     std::vector<RowEntry> rows;
     juce::String selectedId, learningId, statusText, notice, mappingNote, deviceId, sizeStatus;
     juce::Rectangle<int> panelArea, titleArea, statusArea, sizeStatusArea, fieldLabelsArea, mappingNoteArea,
-        listHeaderArea, footerArea, inputTitleArea, sizeTitleArea, mappingTitleArea, controlNameArea,
-        noDeviceArea, percentMarkArea;
-    int leftPad = 0, nameWidth = 0, ccX = 0, channelX = 0, rangeX = 0, rangeWidth = 0, buttonsX = 0,
-        learnWidth = 0, removeWidth = 0;
+        listHeaderArea, footerArea, inputTitleArea, sizeTitleArea, mappingTitleArea, controlNameArea, noDeviceArea,
+        percentMarkArea;
+    int leftPad = 0, nameWidth = 0, ccX = 0, channelX = 0, rangeX = 0, rangeWidth = 0, buttonsX = 0, learnWidth = 0,
+        removeWidth = 0;
     SheetTheme theme;
     int dividerX = -1;
     bool wide = false;
@@ -178,6 +178,8 @@ private:
     void onToggleClicked();
     [[nodiscard]] bool selectedIsBoolean() const;
     void scrollIntoView (juce::Viewport& view, juce::Rectangle<int> bounds);
+    /** Tab and Shift-Tab: the next or previous focusable part of the sheet, wrapping around. */
+    bool moveFocusWithin (bool backwards);
 
     friend class Body;
     friend class Row;

@@ -160,7 +160,8 @@ void ControllerSheet::updateSizeChoices()
     for (const auto p : offered)
     {
         auto word = std::make_unique<ControllerWord> (
-            juce::String (p) + "%", utf8 ("WINDOW SIZE \xe2\x80\x94 resize the editor; this machine remembers the size"));
+            juce::String (p) + "%",
+            utf8 ("WINDOW SIZE \xe2\x80\x94 resize the editor; this machine remembers the size"));
         word->displayText = juce::String (p);
         word->theme = &theme;
         word->onClick = [this, p] { chooseSize (p); };

@@ -22,10 +22,7 @@ bool sameMapping (const Mapping& a, const Mapping& b)
            && sameFloat (a.max, b.max) && a.highResolution == b.highResolution && a.toggle == b.toggle;
 }
 
-juce::String oneDecimal (double v)
-{
-    return juce::String (v, 1);
-}
+juce::String oneDecimal (double v) { return juce::String (v, 1); }
 } // namespace
 
 juce::String ControllerSheet::formatPercent (float v)
@@ -159,7 +156,8 @@ void ControllerSheet::rebuildRows()
 void ControllerSheet::selectControl (const juce::String& id)
 {
     const SafePointer<ControllerSheet> self (this);
-    const auto found = std::find_if (rows.begin(), rows.end(), [&id] (const RowEntry& r) { return r.parameterId == id; });
+    const auto found =
+        std::find_if (rows.begin(), rows.end(), [&id] (const RowEntry& r) { return r.parameterId == id; });
     if (found == rows.end())
     {
         selectedId.clear();
@@ -273,8 +271,8 @@ juce::Component* ControllerSheet::refreshComponentForRow (int row, bool isSelect
     component->cancelWord.setTitle ("Cancel learn for " + entry.name);
     juce::String detail;
     if (entry.mapped && entry.mapping.highResolution)
-        detail = "14-bit: CC " + juce::String (entry.mapping.cc) + " coarse with CC " + juce::String (entry.mapping.cc + 32)
-                 + " fine; select to edit";
+        detail = "14-bit: CC " + juce::String (entry.mapping.cc) + " coarse with CC "
+                 + juce::String (entry.mapping.cc + 32) + " fine; select to edit";
     else if (entry.mapped)
         detail = "select to edit its mapping";
     else

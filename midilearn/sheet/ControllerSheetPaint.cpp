@@ -29,7 +29,8 @@ void ControllerSheet::drawSectionTitle (juce::Graphics& g, juce::Rectangle<int> 
 {
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
-    theme.drawText (g, text, area.withHeight (juce::jmax (0, u (18))), SheetTheme::Role::heading, theme.textMuted, left);
+    theme.drawText (g, text, area.withHeight (juce::jmax (0, u (18))), SheetTheme::Role::heading, theme.textMuted,
+                    left);
     g.setColour (theme.rule);
     g.fillRect (area.getX(), area.getY() + u (25), area.getWidth(), 1);
 }
@@ -38,12 +39,12 @@ void ControllerSheet::paintBody (juce::Graphics& g)
 {
     const auto lx = list.getX(), ly = list.getY(), lw = list.getWidth();
     const auto& header = listHeaderArea;
-    theme.drawText (g, "Control", { lx + leftPad, header.getY(), nameWidth, header.getHeight() }, SheetTheme::Role::heading,
-                    theme.textMuted, left);
+    theme.drawText (g, "Control", { lx + leftPad, header.getY(), nameWidth, header.getHeight() },
+                    SheetTheme::Role::heading, theme.textMuted, left);
     if (! mappings.empty() || learningId.isNotEmpty())
     {
-        theme.drawText (g, "CC", { lx + ccX, header.getY(), channelX - ccX, header.getHeight() }, SheetTheme::Role::heading,
-                        theme.textMuted, left);
+        theme.drawText (g, "CC", { lx + ccX, header.getY(), channelX - ccX, header.getHeight() },
+                        SheetTheme::Role::heading, theme.textMuted, left);
         theme.drawText (g, "Ch", { lx + channelX, header.getY(), rangeX - channelX, header.getHeight() },
                         SheetTheme::Role::heading, theme.textMuted, left);
         if (rangeWidth > 0)
@@ -63,10 +64,10 @@ void ControllerSheet::paintBody (juce::Graphics& g)
 
     // The status line.
     {
-        const auto active = (learn.inputMode == 1 && deviceId.isEmpty())
-                                ? false
-                                : (learningId.isNotEmpty() || statusText.startsWith ("Receiving")
-                                   || statusText.startsWith ("Bound"));
+        const auto active =
+            (learn.inputMode == 1 && deviceId.isEmpty())
+                ? false
+                : (learningId.isNotEmpty() || statusText.startsWith ("Receiving") || statusText.startsWith ("Bound"));
         const auto s = getStatusText();
         juce::String text;
         auto isHint = false;
@@ -145,14 +146,15 @@ void ControllerSheet::paintBody (juce::Graphics& g)
         theme.drawText (g, "fine: CC " + juce::String (cc.getIntValue() + 32),
                         { ccField.getRight() + u (10), ccField.getY(), juce::jmax (0, u (100)), ccField.getHeight() },
                         SheetTheme::Role::note, theme.textMuted, left);
-    theme.drawText (g, "0 = any",
-                    { channelField.getRight() + u (10), channelField.getY(), juce::jmax (0, u (80)),
-                      channelField.getHeight() },
-                    SheetTheme::Role::note, theme.textMuted, left);
+    theme.drawText (
+        g, "0 = any",
+        { channelField.getRight() + u (10), channelField.getY(), juce::jmax (0, u (80)), channelField.getHeight() },
+        SheetTheme::Role::note, theme.textMuted, left);
     const auto rangeColour = toggleOn ? theme.textDim : theme.textMuted;
-    theme.drawText (g, utf8 ("\xe2\x80\x93"),
-                    { fromField.getRight(), fromField.getY(), toField.getX() - fromField.getRight(), fromField.getHeight() },
-                    SheetTheme::Role::value, rangeColour, juce::Justification::centred);
+    theme.drawText (
+        g, utf8 ("\xe2\x80\x93"),
+        { fromField.getRight(), fromField.getY(), toField.getX() - fromField.getRight(), fromField.getHeight() },
+        SheetTheme::Role::value, rangeColour, juce::Justification::centred);
     theme.drawText (g, "%", { toField.getRight() + u (6), toField.getY(), juce::jmax (0, u (16)), toField.getHeight() },
                     SheetTheme::Role::note, rangeColour, left);
 

@@ -102,8 +102,8 @@ void ControllerSheet::Row::paint (juce::Graphics& g)
                 t.drawText (g, range, { sheet.rangeX, 0, sheet.rangeWidth, h }, SheetTheme::Role::value, colour,
                             juce::Justification::centredLeft);
                 const auto textWidth = juce::roundToInt (std::ceil (t.getTextWidth (SheetTheme::Role::value, range)));
-                t.drawText (g, "%", { sheet.rangeX + textWidth + u (4), 0, u (14), h }, SheetTheme::Role::note, t.textMuted,
-                            juce::Justification::centredLeft);
+                t.drawText (g, "%", { sheet.rangeX + textWidth + u (4), 0, u (14), h }, SheetTheme::Role::note,
+                            t.textMuted, juce::Justification::centredLeft);
             }
         }
     }
@@ -135,8 +135,8 @@ void ControllerSheet::Row::mouseExit (const juce::MouseEvent&)
 
 void ControllerSheet::Row::updateButtonVisibility()
 {
-    const auto wordFocused = learnWord.hasKeyboardFocus (true) || removeWord.hasKeyboardFocus (true)
-                             || cancelWord.hasKeyboardFocus (true);
+    const auto wordFocused =
+        learnWord.hasKeyboardFocus (true) || removeWord.hasKeyboardFocus (true) || cancelWord.hasKeyboardFocus (true);
     const auto hot = selected || learning || wordFocused || isMouseOverOrDragging (true);
     learnWord.setVisible (hot && ! learning);
     removeWord.setVisible (hot && mapped && ! learning);

@@ -39,7 +39,8 @@ void ControllerWord::paintButton (juce::Graphics& g, bool highlighted, bool down
 
     if (! enabled || ! (on || focused))
         return;
-    const auto w = juce::jmin (getWidth(), juce::roundToInt (std::ceil (t.getTextWidth (SheetTheme::Role::word, shown))));
+    const auto w =
+        juce::jmin (getWidth(), juce::roundToInt (std::ceil (t.getTextWidth (SheetTheme::Role::word, shown))));
     const auto thickness = juce::jmax (1, juce::roundToInt (t.scale * t.underlineThickness));
     int x = 0;
     if (justification.testFlags (juce::Justification::right))

@@ -23,10 +23,7 @@ public:
         return theme != nullptr ? *theme : SheetTheme::getDefault();
     }
     /** What the word draws and measures: displayText, else the button text. */
-    [[nodiscard]] juce::String getShownText() const
-    {
-        return displayText.isNotEmpty() ? displayText : getButtonText();
-    }
+    [[nodiscard]] juce::String getShownText() const { return displayText.isNotEmpty() ? displayText : getButtonText(); }
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 

@@ -7,10 +7,7 @@
 namespace tarnel::midi
 {
 /** Text written in UTF-8 (dashes, ellipses), which juce::String's const char* constructor rejects. */
-[[nodiscard]] inline juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+[[nodiscard]] inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 /** Colours, fonts by text role and metrics of the controller sheet, handed in by the editor.
     Copying or moving carries every member but `scale`: a target keeps its own layout scale, so that

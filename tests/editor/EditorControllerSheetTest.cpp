@@ -11,10 +11,10 @@ TEST (EditorControllerSheet, ThemeInTheEditorsColours)
 {
     const auto theme = PrumaAudioProcessorEditor::makeSheetTheme();
     const std::pair<juce::Colour, juce::uint32> colours[] = {
-        { theme.scrim, 0xb8000000 },      { theme.panel, 0xff1d1e21 },      { theme.fieldFill, 0xff08090a },
-        { theme.edge, 0x2ee8e4da },       { theme.rule, 0x1ae8e4da },       { theme.textStrong, 0xffe8e4da },
-        { theme.textNormal, 0xffbfbbb2 }, { theme.textMuted, 0xff8e8a82 },  { theme.textDim, 0x9e8e8a82 },
-        { theme.title, 0xffe8e4da },      { theme.accentBar, 0xffff1e2d },  { theme.accent, 0xffff1e2d },
+        { theme.scrim, 0xb8000000 },      { theme.panel, 0xff1d1e21 },     { theme.fieldFill, 0xff08090a },
+        { theme.edge, 0x2ee8e4da },       { theme.rule, 0x1ae8e4da },      { theme.textStrong, 0xffe8e4da },
+        { theme.textNormal, 0xffbfbbb2 }, { theme.textMuted, 0xff8e8a82 }, { theme.textDim, 0x9e8e8a82 },
+        { theme.title, 0xffe8e4da },      { theme.accentBar, 0xffff1e2d }, { theme.accent, 0xffff1e2d },
     };
     for (const auto& [colour, argb] : colours)
         EXPECT_EQ (colour.getARGB(), argb) << juce::String::toHexString (static_cast<int> (argb));
@@ -45,9 +45,10 @@ TEST (EditorControllerSheet, LearnControllerOpensOneSheetThatEscapeClosesAndTheL
     sheet->timerCallback();
     EXPECT_EQ (sheet->selectedId, "drive");
 
-    // Keys stay with the sheet except Tab, which still moves focus.
+    // Keys stay with the sheet; the editor's shortcuts are off while it shows.
     EXPECT_TRUE (f.editor->keyPressed (juce::KeyPress ('a')));
     EXPECT_FALSE (f.editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_EQ (f.processor.parameters.getRawParameterValue ("auto")->load(), 1.0f);
     EXPECT_TRUE (f.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (sheet->isVisible());
     EXPECT_TRUE (learn.learningParameterId.isEmpty());

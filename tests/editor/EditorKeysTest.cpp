@@ -20,10 +20,11 @@ TEST (EditorKeys, SingleKeysActOnlyWithoutModifiers)
     };
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    for (const auto& c : { Case { juce::KeyPress ('a'), true, 0.0f, 1.0f, 1 }, Case { juce::KeyPress ('A'), true, 0.0f, 1.0f, 1 },
-                           Case { juce::KeyPress ('a', ctrl, 0), false, 1.0f, 1.0f, 0 },
-                           Case { juce::KeyPress ('a', shift, 'A'), false, 1.0f, 1.0f, 0 },
-                           Case { juce::KeyPress ('b'), true, 1.0f, 0.0f, 1 }, Case { juce::KeyPress ('x'), false, 1.0f, 1.0f, 0 } })
+    for (const auto& c :
+         { Case { juce::KeyPress ('a'), true, 0.0f, 1.0f, 1 }, Case { juce::KeyPress ('A'), true, 0.0f, 1.0f, 1 },
+           Case { juce::KeyPress ('a', ctrl, 0), false, 1.0f, 1.0f, 0 },
+           Case { juce::KeyPress ('a', shift, 'A'), false, 1.0f, 1.0f, 0 },
+           Case { juce::KeyPress ('b'), true, 1.0f, 0.0f, 1 }, Case { juce::KeyPress ('x'), false, 1.0f, 1.0f, 0 } })
     {
         EditorFixture f;
         GestureLog log (f.processor);
@@ -69,7 +70,8 @@ TEST (EditorKeys, TheShortcutSheetTakesOverUntilEscape)
     EXPECT_FALSE (e.keyPressed (juce::KeyPress ('a'))) << "keys do not reach the face while the sheet is up";
     EXPECT_EQ (raw (f.processor, "auto"), 1.0f);
 
-    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys (juce::ModifierKeys::altModifier), 0)));
+    EXPECT_TRUE (e.keyPressed (
+        juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys (juce::ModifierKeys::altModifier), 0)));
     EXPECT_FALSE (sheet->isVisible());
     EXPECT_TRUE (e.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (raw (f.processor, "auto"), 0.0f);
@@ -136,10 +138,18 @@ TEST (EditorOptionsMenu, ItemsInOrderWithTheTrimTicked)
     std::vector<juce::String> texts;
     for (const auto& line : linesOf (menu))
         texts.push_back (line.separator ? "---" : line.text);
-    const std::vector<juce::String> expected { "INPUT CALIBRATION", "Character trim",    "---",
-                                               "PRESETS",           "Starting points",   "Controller...",       "OPTIONS",
-                                               "Show tooltips",     "Check for updates", "Reduce visual effects",
-                                               juce::String (juce::CharPointer_UTF8 ("Keyboard shortcuts\xe2\x80\xa6")) };
+    const std::vector<juce::String> expected { "INPUT CALIBRATION",
+                                               "Character trim",
+                                               "---",
+                                               "PRESETS",
+                                               "Starting points",
+                                               "Controller...",
+                                               "OPTIONS",
+                                               "Show tooltips",
+                                               "Check for updates",
+                                               "Reduce visual effects",
+                                               juce::String (
+                                                   juce::CharPointer_UTF8 ("Keyboard shortcuts\xe2\x80\xa6")) };
     EXPECT_EQ (texts, expected);
 
     struct Case

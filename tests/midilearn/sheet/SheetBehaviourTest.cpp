@@ -317,6 +317,32 @@ TEST (SheetDevices, ANewDeviceAddsAWordAndExistingWordsKeepFocusAndMarks)
     EXPECT_TRUE (s.sheet->deviceWords[0]->hasKeyboardFocus (false)) << "a word that goes hands focus to Off";
 }
 
+TEST (SheetKeys, EscapeClosesFromAFieldAndTabWrapsInsideTheSheet)
+{
+    SheetRig s (4); // nine controls: the search field shows
+
+    pruma::test::DesktopWindow window (s.editor);
+    s.sheet->open();
+    ASSERT_TRUE (window.grabFocus (*s.sheet));
+    for (const auto backwards : { false, true })
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto tab = juce::KeyPress (juce::KeyPress::tabKey,
+                                             backwards ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys(), 0);
+            EXPECT_TRUE (s.sheet->keyPressed (tab));
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_TRUE (s.sheet->isParentOf (focused)) << i << (backwards ? " backwards" : " forwards");
+        }
+    EXPECT_TRUE (s.sheet->keyPressed (juce::KeyPress ('x')));
+
+    s.rig.learn().beginLearn ("drive");
+    ASSERT_TRUE (window.grabFocus (s.sheet->searchField));
+    ASSERT_TRUE (s.sheet->searchField.onEscapeKey);
+    s.sheet->searchField.onEscapeKey();
+    EXPECT_FALSE (s.sheet->isVisible());
+    EXPECT_TRUE (s.rig.learn().learningParameterId.isEmpty());
+}
+
 TEST (SheetSizes, OfferedSizesFollowTheConstrainerAndMarkTheCurrentOne)
 {
     SheetRig s;
@@ -342,6 +368,20 @@ TEST (SheetSizes, OfferedSizesFollowTheConstrainerAndMarkTheCurrentOne)
     s.sheet->syncSizeWords();
     for (const auto& c : s.sheet->sizeChoices)
         EXPECT_FALSE (c.word->getToggleState()) << c.percent;
+
+    // A display whose usable area holds 972 x 594 but not 1080 x 660.
+    plexa4::ui::EditorSize::Environment display;
+    display.hasNativeWindow = [] { return true; };
+    display.isShowing = [] { return true; };
+    display.displayUserArea = [] (juce::Rectangle<int>) {
+        return std::optional<juce::Rectangle<int>> ({ 0, 0, 1100, 700 });
+    };
+    s.editor.size.setEnvironment (display);
+    s.sheet->updateSizeChoices();
+    offered.clear();
+    for (const auto& c : s.sheet->sizeChoices)
+        offered.push_back (c.percent);
+    EXPECT_EQ (offered, (std::vector<int> { 100, 125, 135 }));
 }
 
 TEST (SheetDefaults, SaveAndClearChangeTheFooterAndNewInstances)

@@ -30,7 +30,7 @@ TEST (SheetLayout, ScaleAndLayoutFollowTheEditorSize)
     // 752 x 524 at maxScale 1 is the smallest wide sheet: inner 640 u and a viewport of 400 u.
     const Case cases[] = {
         { 1440, 880, 2.0f, 2.0f, false }, { 2160, 1320, 2.0f, 2.0f, true }, { 360, 220, 2.0f, 0.75f, false },
-        { 3000, 2000, 2.0f, 2.0f, true },  { 752, 524, 1.0f, 1.0f, true },    { 751, 524, 1.0f, 1.0f, false },
+        { 3000, 2000, 2.0f, 2.0f, true }, { 752, 524, 1.0f, 1.0f, true },   { 751, 524, 1.0f, 1.0f, false },
         { 752, 523, 1.0f, 1.0f, false },
     };
     for (const auto& c : cases)

@@ -12,10 +12,7 @@ namespace tarnel::midi::test
 class SheetEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit SheetEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)
-    {
-        setSize (720, 440);
-    }
+    explicit SheetEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (720, 440); }
     plexa4::ui::EditorSize size { *this, "SheetTest", 720, 440 };
 };
 
@@ -28,10 +25,7 @@ struct SheetRig
     {
         sheet->open();
     }
-    ~SheetRig()
-    {
-        sheet.reset();
-    }
+    ~SheetRig() { sheet.reset(); }
 
     /** Resizes the editor; the sheet follows as its child. */
     void resize (int w, int h)
