@@ -343,9 +343,64 @@ void PrumaAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImageTransformed (faceCache, juce::AffineTransform::scale (1.0f / d));
 }
 
-void PrumaAudioProcessorEditor::learnController (const juce::String&)
+void PrumaAudioProcessorEditor::learnController (const juce::String& parameterId)
 {
-    // Controller learning joins with the MIDI-learn engine.
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    openControllerSheet();
+    if (self != nullptr)
+        pluginProcessor.midiLearn.beginLearn (parameterId);
+}
+
+tarnel::midi::SheetTheme PrumaAudioProcessorEditor::makeSheetTheme()
+{
+    tarnel::midi::SheetTheme theme;
+    const auto marking = juce::Colour (markingArgb);
+    const auto muted = juce::Colour (0xff8e8a82);
+    theme.scrim = juce::Colour (0xb8000000);
+    theme.panel = juce::Colour (0xff101114).brighter (0.06f);
+    theme.fieldFill = juce::Colour (0xff08090a);
+    theme.edge = marking.withAlpha (static_cast<juce::uint8> (0x2e));
+    theme.rule = marking.withAlpha (static_cast<juce::uint8> (0x1a));
+    theme.textStrong = marking;
+    theme.textNormal = marking.interpolatedWith (muted, 0.45f);
+    theme.textMuted = muted;
+    theme.textDim = muted.withAlpha (static_cast<juce::uint8> (juce::jmin (255, juce::roundToInt (255.0f * 0.62f))));
+    theme.title = marking;
+    theme.accentBar = juce::Colour (accentArgb);
+    theme.accent = juce::Colour (accentArgb);
+    theme.cornerRadius = 4.0f;
+    theme.underlineThickness = 2.0f;
+    theme.minScale = 0.75f;
+    return theme;
+}
+
+void PrumaAudioProcessorEditor::openControllerSheet()
+{
+    const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
+    cancelKnobGestures();
+    if (self == nullptr)
+        return;
+    if (shortcutSheet != nullptr)
+    {
+        shortcutSheet->dismiss();
+        if (self == nullptr)
+            return;
+    }
+    if (controllerSheet == nullptr)
+        controllerSheet = std::make_unique<tarnel::midi::ControllerSheet> (pluginProcessor.midiLearn, *this, editorSize,
+                                                                           tarnel::midi::SheetTheme());
+    auto& sheet = *controllerSheet;
+    sheet.theme = makeSheetTheme();
+    sheet.fontsApplied = false;
+    sheet.styleScrollBars (sheet.viewport.getVerticalScrollBar());
+    sheet.styleScrollBars (sheet.deviceViewport.getVerticalScrollBar());
+    if (auto* listView = sheet.list.getViewport())
+        sheet.styleScrollBars (listView->getVerticalScrollBar());
+    if (sheet.getWidth() > 0)
+        sheet.resized();
+    sheet.list.repaint();
+    sheet.repaint();
+    sheet.open();
 }
 
 //==============================================================================
@@ -627,6 +682,16 @@ bool PrumaAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
         return false;
 
+    if (controllerSheet != nullptr && controllerSheet->isVisible())
+    {
+        if (key == juce::KeyPress (juce::KeyPress::escapeKey))
+        {
+            controllerSheet->close();
+            return true;
+        }
+        return key.getKeyCode() != juce::KeyPress::tabKey;
+    }
+
     if (shortcutSheet != nullptr && shortcutSheet->isVisible())
     {
         if (key.getKeyCode() == juce::KeyPress::escapeKey)
@@ -706,6 +771,12 @@ juce::PopupMenu PrumaAudioProcessorEditor::buildOptionsMenu()
     buildStartingPoints (startingPointsMenu);
     menu.addSectionHeader ("PRESETS");
     menu.addSubMenu ("Starting points", startingPointsMenu);
+    menu.addItem ("Controller...",
+                  [self]
+                  {
+                      if (self != nullptr)
+                          self->openControllerSheet();
+                  });
 
     tooltipHost.addOptionsSection (menu, true);
     tooltipHost.addReduceEffectsOption (menu,

@@ -9,6 +9,8 @@
 #include "editor/TipsKey.h"
 #include "editor/UpdateNotice.h"
 #include "engine/PrumaAudioProcessor.h"
+#include "midilearn/sheet/ControllerSheet.h"
+#include "midilearn/sheet/SheetTheme.h"
 #include "presets/menu/UserPresetMenu.h"
 #include "uikit/EditorSize.h"
 #include "uikit/FeelSlider.h"
@@ -70,6 +72,10 @@ public:
     /** Switches a parameter inside one host gesture; a missing parameter does nothing. */
     void toggleParameter (const juce::String& parameterId);
     void openShortcutSheet();
+    /** Shows the controller sheet (made on first use), re-themed in the editor's colours. */
+    void openControllerSheet();
+    /** The editor's colours for the controller sheet. */
+    [[nodiscard]] static tarnel::midi::SheetTheme makeSheetTheme();
     void showOptionsMenu();
     /** The options menu, as showOptionsMenu shows it (tests read it). */
     [[nodiscard]] juce::PopupMenu buildOptionsMenu();
@@ -109,6 +115,7 @@ public:
     [[nodiscard]] pruma::ui::UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
     [[nodiscard]] const plexa4::ui::ShortcutTable& getShortcuts() const noexcept { return shortcuts; }
     [[nodiscard]] plexa4::ui::ShortcutSheet* getShortcutSheet() const noexcept { return shortcutSheet.get(); }
+    [[nodiscard]] tarnel::midi::ControllerSheet* getControllerSheet() const noexcept { return controllerSheet.get(); }
     [[nodiscard]] double getFrameInterval() const noexcept { return frameInterval; }
     [[nodiscard]] int getStartingPointIndex() const noexcept { return startingPointIndex; }
     [[nodiscard]] tarnel::presets::UserPresetMenu& getUserPresetMenu() noexcept { return userPresetMenu; }
@@ -155,6 +162,8 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     plexa4::ui::EditorSize editorSize;
+    // After editorSize, which it uses: destroyed first.
+    std::unique_ptr<tarnel::midi::ControllerSheet> controllerSheet;
     plexa4::ui::TooltipHost tooltipHost { *this, 850 };
     plexa4::ui::SharedSettings settings;
     pruma::ui::UpdateNotice updateNotice { optionsButton, pruma::ui::UpdateNotice::thisBuild() };

@@ -189,6 +189,9 @@ public:
         stops: what is still queued is stale). */
     bool applyValue (juce::RangedAudioParameter& parameter, float normalisedValue, const Event& event);
 
+    /** The parameter state the mappings live in; its "Controller" child is read under the lock. */
+    [[nodiscard]] juce::AudioProcessorValueTreeState& getState() const noexcept { return state; }
+
     /** The engine lock (the processor's state lock). */
     [[nodiscard]] juce::CriticalSection& getLock() const noexcept { return lock; }
     /** The current arming token; odd while input is accepted. */

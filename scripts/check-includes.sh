@@ -21,6 +21,8 @@ layer_of() {
         assets/*) echo assets ;;
         presets/menu/*) echo presetsmenu ;;
         presets/*) echo presets ;;
+        # The controller sheet: widgets over the learn engine, linked by the editor only.
+        midilearn/sheet/*) echo midisheet ;;
         midilearn/*) echo midilearn ;;
         updates/*) echo updates ;;
         app/*) echo app ;;
@@ -38,7 +40,8 @@ forbidden=" \
     presets:editor updates:editor midilearn:editor midilearn:kit midilearn:glass \
     presets:engine presets:dsp \
     presets:presetsmenu engine:presetsmenu dsp:presetsmenu \
-    presetsmenu:editor presetsmenu:engine presetsmenu:dsp "
+    presetsmenu:editor presetsmenu:engine presetsmenu:dsp \
+    midisheet:editor midilearn:midisheet engine:midisheet dsp:midisheet "
 
 failures=0
 while IFS= read -r file; do

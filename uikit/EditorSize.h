@@ -107,6 +107,10 @@ public:
 
     /** Empty, or one of the status texts above: the last fit or host decision. */
     [[nodiscard]] const juce::String& status() const noexcept { return statusText; }
+    /** Replaces the status text, as a caller that fitted a size itself (the window-size choices) does. */
+    void setStatus (const juce::String& text) { statusText = text; }
+    /** The size the editor is designed at (100 %). */
+    [[nodiscard]] Size getBaseSize() const noexcept { return baseSize; }
 
     /** Replaces the window-system queries; see Environment. */
     void setEnvironment (Environment newEnvironment) { environment = std::move (newEnvironment); }

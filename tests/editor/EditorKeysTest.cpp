@@ -143,6 +143,7 @@ TEST (EditorOptionsMenu, ItemsInOrderWithTheTrimTicked)
                                                "---",
                                                "PRESETS",
                                                "Starting points",
+                                               "Controller...",
                                                "OPTIONS",
                                                "Show tooltips",
                                                "Check for updates",

@@ -11,7 +11,8 @@ git init -q .
 
 header() { mkdir -p "$(dirname "$1")"; echo "#pragma once" > "$1"; }
 for h in engine/Processor.h engine/dsp/Filter.h uikit/Slider.h uikit/SharedSettings.h uikit/glass/Look.h editor/Knob.h \
-         assets/Art.h presets/Store.h presets/menu/Menu.h updates/Checker.h midilearn/Learn.h app/Entry.h; do
+         assets/Art.h presets/Store.h presets/menu/Menu.h updates/Checker.h midilearn/Learn.h midilearn/sheet/Sheet.h \
+         app/Entry.h; do
     header "$h"
 done
 
@@ -66,6 +67,13 @@ expect pass midilearn/Learn.cpp   '#include "uikit/SharedSettings.h"'
 expect pass engine/Processor.cpp  '#include "midilearn/Learn.h"'
 expect pass uikit/Slider.cpp      '#include "uikit/SharedSettings.h"'
 expect pass updates/Checker.cpp   '#include <juce_core/juce_core.h>'
+expect fail engine/Processor.cpp  '#include "midilearn/sheet/Sheet.h"' "engine must not include midisheet"
+expect fail midilearn/Learn.cpp   '#include "midilearn/sheet/Sheet.h"' "midilearn must not include midisheet"
+expect fail midilearn/sheet/Sheet.cpp '#include "editor/Knob.h"'    "midisheet must not include editor"
+expect pass midilearn/sheet/Sheet.cpp '#include "uikit/Slider.h"'
+expect pass midilearn/sheet/Sheet.cpp '#include "uikit/glass/Look.h"'
+expect pass midilearn/sheet/Sheet.cpp '#include "midilearn/Learn.h"'
+expect pass editor/Knob.cpp       '#include "midilearn/sheet/Sheet.h"'
 # clang-format on
 
 [ "$failures" -eq 0 ] && echo "check-includes: every case behaved"
