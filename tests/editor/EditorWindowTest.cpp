@@ -142,35 +142,8 @@ TEST (EditorWindow, ArrowsStepThroughTheTwelveStartingPointsAndAround)
 }
 
 //==============================================================================
-struct ShownRow
-{
-    juce::String title;
-    bool ticked;
-    juce::Component* component;
-};
-
-void collectMenuRows (juce::Component& parent, std::vector<ShownRow>& rows)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && child->isShowing() && handler->getRole() == juce::AccessibilityRole::menuItem)
-            rows.push_back ({ handler->getTitle(), handler->getCurrentState().isChecked(), child });
-        collectMenuRows (*child, rows);
-    }
-}
-
-/** The rows of the open popup menu as the menu shows them, read through their accessibility. */
-std::vector<ShownRow> shownMenuRows (juce::Component& editor)
-{
-    std::vector<ShownRow> rows;
-    collectMenuRows (editor, rows);
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i) // when the menu has a window of its own
-        if (auto* top = desktop.getComponent (i); top != nullptr && top != &editor)
-            collectMenuRows (*top, rows);
-    return rows;
-}
+using pruma::test::ShownRow;
+using pruma::test::shownMenuRows;
 
 TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndAppliesAChoice)
 {
