@@ -83,6 +83,13 @@ public:
     EditorOnScreen (const EditorOnScreen&) = delete;
     EditorOnScreen& operator= (const EditorOnScreen&) = delete;
 
+    /** Gives the window the display's keyboard focus again and waits until the editor's peer has it. */
+    [[nodiscard]] bool refocus()
+    {
+        return xdotool ({ "windowfocus", "--sync", windowId })
+               && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
+    }
+
     /** True when the window is on screen with the display's focus, and xdotool can reach it. */
     [[nodiscard]] bool isReady() const noexcept { return mapped && focused; }
 
