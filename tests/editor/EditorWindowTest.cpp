@@ -165,11 +165,20 @@ TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndA
         << "rows shown: " << rows.size();
     EXPECT_TRUE (screen.editor->isPresetMenuOpen());
 
-    // The section header, then the twelve in table order, only the shown one ticked.
-    ASSERT_EQ (rows.size(), static_cast<size_t> (pruma::numStartingPoints) + 1);
+    // The section header, the twelve in table order, only the shown one ticked, then the user section's
+    // rows that can be chosen with no preset saved.
+    const juce::StringArray userRows { "User", "Save preset...", "Show preset folder" };
+    ASSERT_EQ (rows.size(), static_cast<size_t> (pruma::numStartingPoints + 1 + userRows.size()));
     EXPECT_EQ (rows.front().title, "STARTING POINTS");
     EXPECT_FALSE (rows.front().ticked);
     rows.erase (rows.begin());
+    for (int i = 0; i < userRows.size(); ++i)
+    {
+        const auto& row = rows[static_cast<size_t> (pruma::numStartingPoints + i)];
+        EXPECT_EQ (row.title, userRows[i]);
+        EXPECT_FALSE (row.ticked) << row.title;
+    }
+    rows.resize (static_cast<size_t> (pruma::numStartingPoints));
     for (size_t i = 0; i < rows.size(); ++i)
     {
         EXPECT_EQ (rows[i].title, juce::String (pruma::startingPoints[i].name)) << "row " << i;
