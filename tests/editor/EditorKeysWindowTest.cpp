@@ -90,8 +90,11 @@ TEST (EditorKeysWindow, BracketsStepTheStartingPointsAndWrap)
         const char* key;
         int expected;
     };
-    const Step steps[] = { { "bracketright", 0 }, { "bracketright", 1 },   { "bracketleft", 0 },
-                           { "bracketleft", last }, { "bracketright", 0 } };
+    const Step steps[] = { { "bracketright", 0 },
+                           { "bracketright", 1 },
+                           { "bracketleft", 0 },
+                           { "bracketleft", last },
+                           { "bracketright", 0 } };
     for (const auto& step : steps)
     {
         ASSERT_TRUE (screen.key (step.key));
@@ -135,8 +138,8 @@ TEST (EditorKeysWindow, POpensTheStartingPointsAndOTheOptionsMenu)
     pruma::test::pump (200);
     EXPECT_EQ (titlesOf (shownMenuRows (*screen.editor)), titles);
     ASSERT_TRUE (screen.key ("Escape"));
-    EXPECT_TRUE (screen.waitFor (
-        [&] { return shownMenuRows (*screen.editor).empty() && ! screen.editor->isPresetMenuOpen(); }));
+    EXPECT_TRUE (
+        screen.waitFor ([&] { return shownMenuRows (*screen.editor).empty() && ! screen.editor->isPresetMenuOpen(); }));
 
     ASSERT_TRUE (screen.key ("o"));
     EXPECT_TRUE (screen.waitFor (
@@ -151,7 +154,7 @@ TEST (EditorKeysWindow, POpensTheStartingPointsAndOTheOptionsMenu)
                                         juce::String (juce::CharPointer_UTF8 ("Keyboard shortcuts\xe2\x80\xa6")) }))
         << titles.joinIntoString (" | ");
     EXPECT_FALSE (titles.contains (juce::String (pruma::startingPoints[0].name))) << "the starting points stay in "
-                                                                                      "their submenu until it opens";
+                                                                                     "their submenu until it opens";
     EXPECT_TRUE (screen.shot ("keys-o-options-menu"));
     ASSERT_TRUE (screen.key ("Escape"));
     EXPECT_TRUE (screen.waitFor ([&] { return shownMenuRows (*screen.editor).empty(); }));

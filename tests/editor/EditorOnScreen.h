@@ -72,6 +72,11 @@ public:
             mapped && window->grabFocus()
             && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
         pump (100); // the first exposure and paint, and the focus event
+        // Ready once the face has been painted and the pointer's events reach the editor through the display:
+        // on a loaded machine the window's first input can otherwise arrive while it is still being set up.
+        painted = focused && pumpUntil ([this] { return editor->getFaceBuildCount() > 0; }, 5000);
+        pointerArrives =
+            painted && moveTo ({ 40, 200 }) && pumpUntil ([this] { return editor->isMouseOver (true); }, 5000);
     }
 
     ~EditorOnScreen()
@@ -90,8 +95,8 @@ public:
                && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
     }
 
-    /** True when the window is on screen with the display's focus, and xdotool can reach it. */
-    [[nodiscard]] bool isReady() const noexcept { return mapped && focused; }
+    /** True when the window is on screen with the display's focus, painted, and xdotool's pointer reaches it. */
+    [[nodiscard]] bool isReady() const noexcept { return mapped && focused && painted && pointerArrives; }
 
     /** Runs `xdotool` with these arguments, pumping the message loop until it ends (at most 10 s);
         true when it exited with 0. */
@@ -164,7 +169,10 @@ public:
     }
 
     /** Types text into whatever holds the keyboard focus. */
-    [[nodiscard]] bool type (const juce::String& text) { return xdotool ({ "type", "--delay", "30", "--", text }); }
+    [[nodiscard]] bool type (const juce::String& text)
+    {
+        return xdotool ({ "type", "--delay", "30", "--", text });
+    }
 
     /** Presses and releases one key by its X name ("Return", "Escape"). */
     [[nodiscard]] bool key (const juce::String& name) { return xdotool ({ "key", name }); }
@@ -221,6 +229,6 @@ private:
 
     std::unique_ptr<DesktopWindow> window;
     juce::String windowId;
-    bool mapped = false, focused = false;
+    bool mapped = false, focused = false, painted = false, pointerArrives = false;
 };
 } // namespace pruma::test

@@ -126,7 +126,10 @@ bool noDialogLeft()
 
 /** Waits for the dialog to go, then gives the editor's window the display's focus back, as a desktop's window
     manager does when a dialog closes; the bare test display has none. */
-bool dialogClosed (EditorOnScreen& s) { return s.waitFor ([] { return noDialogLeft(); }) && s.refocus(); }
+bool dialogClosed (EditorOnScreen& s)
+{
+    return s.waitFor ([] { return noDialogLeft(); }) && s.refocus();
+}
 
 TEST (EditorUserPresetWindow, SaveChangeLoadRenameAndDeleteThroughTheMenuAndItsDialogs)
 {

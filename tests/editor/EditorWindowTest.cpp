@@ -142,8 +142,8 @@ TEST (EditorWindow, ArrowsStepThroughTheTwelveStartingPointsAndAround)
 }
 
 //==============================================================================
-using pruma::test::ShownRow;
 using pruma::test::shownMenuRows;
+using pruma::test::ShownRow;
 
 TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndAppliesAChoice)
 {
