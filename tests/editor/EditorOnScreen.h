@@ -75,8 +75,9 @@ public:
         // Ready once the face has been painted and the pointer's events reach the editor through the display:
         // on a loaded machine the window's first input can otherwise arrive while it is still being set up.
         painted = focused && pumpUntil ([this] { return editor->getFaceBuildCount() > 0; }, 5000);
-        pointerArrives =
-            painted && moveTo ({ 40, 200 }) && pumpUntil ([this] { return editor->isMouseOver (true); }, 5000);
+        // Two moves: the display's pointer may already sit at either point, and a move to where it is sends nothing.
+        pointerArrives = painted && moveTo ({ 30, 190 }) && moveTo ({ 40, 200 })
+                         && pumpUntil ([this] { return editor->isMouseOver (true); }, 5000);
     }
 
     ~EditorOnScreen()
@@ -169,10 +170,7 @@ public:
     }
 
     /** Types text into whatever holds the keyboard focus. */
-    [[nodiscard]] bool type (const juce::String& text)
-    {
-        return xdotool ({ "type", "--delay", "30", "--", text });
-    }
+    [[nodiscard]] bool type (const juce::String& text) { return xdotool ({ "type", "--delay", "30", "--", text }); }
 
     /** Presses and releases one key by its X name ("Return", "Escape"). */
     [[nodiscard]] bool key (const juce::String& name) { return xdotool ({ "key", name }); }
