@@ -360,6 +360,10 @@ void UserPresetMenu::showTextDialog (const juce::String& title, const juce::Stri
                                          confirm (safeWindow->getTextEditorContents (nameField));
                                  }),
                              true);
+    // The alert's buttons come first in its focus order, so left alone the first typed letters would go to
+    // the confirm button and Return would confirm an empty name.
+    if (auto* editor = window->getTextEditor (nameField))
+        editor->grabKeyboardFocus();
 }
 
 void UserPresetMenu::showConfirm (const juce::String& title, const juce::String& message,

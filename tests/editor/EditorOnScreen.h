@@ -7,9 +7,50 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace pruma::test
 {
+/** A row of an open popup menu as the menu shows it. */
+struct ShownRow
+{
+    juce::String title;
+    bool ticked;
+    juce::Component* component;
+};
+
+inline void collectMenuRows (juce::Component& parent, std::vector<ShownRow>& rows)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler();
+            handler != nullptr && child->isShowing() && handler->getRole() == juce::AccessibilityRole::menuItem)
+            rows.push_back ({ handler->getTitle(), handler->getCurrentState().isChecked(), child });
+        collectMenuRows (*child, rows);
+    }
+}
+
+/** The rows of the open popup menus as they show them, read through their accessibility. */
+inline std::vector<ShownRow> shownMenuRows (juce::Component& editor)
+{
+    std::vector<ShownRow> rows;
+    collectMenuRows (editor, rows);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i) // when the menu has a window of its own
+        if (auto* top = desktop.getComponent (i); top != nullptr && top != &editor)
+            collectMenuRows (*top, rows);
+    return rows;
+}
+
+/** The titles of `rows`, in order. */
+inline juce::StringArray titlesOf (const std::vector<ShownRow>& rows)
+{
+    juce::StringArray titles;
+    for (const auto& row : rows)
+        titles.add (row.title);
+    return titles;
+}
+
 /** A processor with its editor as a real window on the test display, driven by `xdotool` through the
     X server, so pointer and key events arrive through JUCE's own peer as a user's would.
 
@@ -31,6 +72,12 @@ public:
             mapped && window->grabFocus()
             && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
         pump (100); // the first exposure and paint, and the focus event
+        // Ready once the face has been painted and the pointer's events reach the editor through the display:
+        // on a loaded machine the window's first input can otherwise arrive while it is still being set up.
+        painted = focused && pumpUntil ([this] { return editor->getFaceBuildCount() > 0; }, 5000);
+        // Two moves: the display's pointer may already sit at either point, and a move to where it is sends nothing.
+        pointerArrives = painted && moveTo ({ 30, 190 }) && moveTo ({ 40, 200 })
+                         && pumpUntil ([this] { return editor->isMouseOver (true); }, 5000);
     }
 
     ~EditorOnScreen()
@@ -42,14 +89,28 @@ public:
     EditorOnScreen (const EditorOnScreen&) = delete;
     EditorOnScreen& operator= (const EditorOnScreen&) = delete;
 
-    /** True when the window is on screen with the display's focus, and xdotool can reach it. */
-    [[nodiscard]] bool isReady() const noexcept { return mapped && focused; }
+    /** Gives the window the display's keyboard focus again and waits until the editor's peer has it. */
+    [[nodiscard]] bool refocus()
+    {
+        return xdotool ({ "windowfocus", "--sync", windowId })
+               && pumpUntil ([this] { return editor->getPeer() != nullptr && editor->getPeer()->isFocused(); }, 3000);
+    }
+
+    /** True when the window is on screen with the display's focus, painted, and xdotool's pointer reaches it. */
+    [[nodiscard]] bool isReady() const noexcept { return mapped && focused && painted && pointerArrives; }
 
     /** Runs `xdotool` with these arguments, pumping the message loop until it ends (at most 10 s);
         true when it exited with 0. */
     [[nodiscard]] bool xdotool (juce::StringArray arguments)
     {
         arguments.insert (0, "xdotool");
+        return run (arguments);
+    }
+
+    /** Runs a program with its arguments, pumping the message loop until it ends (at most 10 s); true when
+        it exited with 0. */
+    [[nodiscard]] static bool run (const juce::StringArray& arguments)
+    {
         juce::ChildProcess child;
         if (! child.start (arguments, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
         {
@@ -121,6 +182,22 @@ public:
         return pumpUntil (std::forward<Predicate> (done), ms);
     }
 
+    /** When PRUMA_WINDOW_SHOTS names a folder, writes what the display shows over the editor (its menus and
+        dialogs included) there as `name`.png, to be looked at; without it, nothing. True unless a shot
+        was asked for and failed. */
+    [[nodiscard]] bool shot (const juce::String& name)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("PRUMA_WINDOW_SHOTS", {});
+        if (folder.isEmpty())
+            return true;
+        pump (150); // the last change painted and on the display
+        const auto area = editor->getScreenBounds();
+        const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                          + juce::String (area.getX()) + "+" + juce::String (area.getY());
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        return run ({ "import", "-window", "root", "-crop", crop, "+repage", file.getFullPathName() });
+    }
+
     /** The centre of a component of the editor, in the editor's coordinates. */
     [[nodiscard]] juce::Point<int> centreOf (juce::Component& c) const
     {
@@ -136,6 +213,8 @@ public:
     PrumaAudioProcessor processor;
     std::unique_ptr<PrumaAudioProcessorEditor> editor;
 
+    [[nodiscard]] juce::String getWindowId() const { return windowId; }
+
 private:
     static juce::String windowIdOf (juce::Component& c)
     {
@@ -148,6 +227,6 @@ private:
 
     std::unique_ptr<DesktopWindow> window;
     juce::String windowId;
-    bool mapped = false, focused = false;
+    bool mapped = false, focused = false, painted = false, pointerArrives = false;
 };
 } // namespace pruma::test

@@ -142,35 +142,8 @@ TEST (EditorWindow, ArrowsStepThroughTheTwelveStartingPointsAndAround)
 }
 
 //==============================================================================
-struct ShownRow
-{
-    juce::String title;
-    bool ticked;
-    juce::Component* component;
-};
-
-void collectMenuRows (juce::Component& parent, std::vector<ShownRow>& rows)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && child->isShowing() && handler->getRole() == juce::AccessibilityRole::menuItem)
-            rows.push_back ({ handler->getTitle(), handler->getCurrentState().isChecked(), child });
-        collectMenuRows (*child, rows);
-    }
-}
-
-/** The rows of the open popup menu as the menu shows them, read through their accessibility. */
-std::vector<ShownRow> shownMenuRows (juce::Component& editor)
-{
-    std::vector<ShownRow> rows;
-    collectMenuRows (editor, rows);
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i) // when the menu has a window of its own
-        if (auto* top = desktop.getComponent (i); top != nullptr && top != &editor)
-            collectMenuRows (*top, rows);
-    return rows;
-}
+using pruma::test::shownMenuRows;
+using pruma::test::ShownRow;
 
 TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndAppliesAChoice)
 {
@@ -192,12 +165,19 @@ TEST (EditorWindow, PresetButtonOpensTheMenuOfTheTwelveWithTheShownOneTickedAndA
         << "rows shown: " << rows.size();
     EXPECT_TRUE (screen.editor->isPresetMenuOpen());
 
-    // The section header, then the twelve in table order, only the shown one ticked; the user section follows.
-    ASSERT_GT (rows.size(), static_cast<size_t> (pruma::numStartingPoints) + 1);
+    // The section header, the twelve in table order, only the shown one ticked, then the user section's
+    // rows that can be chosen with no preset saved.
+    const juce::StringArray userRows { "User", "Save preset...", "Show preset folder" };
+    ASSERT_EQ (rows.size(), static_cast<size_t> (pruma::numStartingPoints + 1 + userRows.size()));
     EXPECT_EQ (rows.front().title, "STARTING POINTS");
     EXPECT_FALSE (rows.front().ticked);
-    EXPECT_EQ (rows[static_cast<size_t> (pruma::numStartingPoints) + 1].title, "User");
     rows.erase (rows.begin());
+    for (int i = 0; i < userRows.size(); ++i)
+    {
+        const auto& row = rows[static_cast<size_t> (pruma::numStartingPoints + i)];
+        EXPECT_EQ (row.title, userRows[i]);
+        EXPECT_FALSE (row.ticked) << row.title;
+    }
     rows.resize (static_cast<size_t> (pruma::numStartingPoints));
     for (size_t i = 0; i < rows.size(); ++i)
     {
