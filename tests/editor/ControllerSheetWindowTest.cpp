@@ -141,8 +141,8 @@ TEST (ControllerSheetWindow, LearnFromDrivesMenuBindsAControllerThatMovesDrive)
     ASSERT_TRUE (screen.isReady());
     GestureLog log (screen.processor);
     auto& learn = screen.processor.midiLearn;
-    const auto knobArea = screen.editor->getLocalArea (&screen.editor->getKnob (0),
-                                                       screen.editor->getKnob (0).getLocalBounds());
+    const auto knobArea =
+        screen.editor->getLocalArea (&screen.editor->getKnob (0), screen.editor->getKnob (0).getLocalBounds());
     const auto faceAtStart = s.grabScreen (screen.editor->getLocalBounds(), "0-editor");
     ASSERT_TRUE (faceAtStart.isValid()) << "cannot read the window back from the display";
     const auto knobAtStart = faceAtStart.getClippedImage (knobArea);
@@ -170,10 +170,13 @@ TEST (ControllerSheetWindow, LearnFromDrivesMenuBindsAControllerThatMovesDrive)
     // Choosing the input keeps the learn running; the controller moved then is the one bound.
     ASSERT_EQ (sheet.deviceWords.size(), 2u);
     ASSERT_TRUE (s.clickOn (*sheet.deviceWords[1]));
-    ASSERT_TRUE (screen.waitFor ([&] {
-        auto* input = s.devices->openInput();
-        return input != nullptr && input->isStarted() && sheet.deviceId == "dev-1";
-    })) << "the chosen input did not open";
+    ASSERT_TRUE (screen.waitFor (
+        [&]
+        {
+            auto* input = s.devices->openInput();
+            return input != nullptr && input->isStarted() && sheet.deviceId == "dev-1";
+        }))
+        << "the chosen input did not open";
     EXPECT_EQ (learn.learningParameterId, "drive");
     s.grabScreen (screen.editor->getLocalBounds(), "2-listening");
 
@@ -191,10 +194,11 @@ TEST (ControllerSheetWindow, LearnFromDrivesMenuBindsAControllerThatMovesDrive)
 
     // Later values move Drive: the parameter and the knob the editor shows.
     auto& knob = screen.editor->getKnob (0);
-    const auto driveReaches = [&] (float plain) {
-        return screen.waitFor ([&] {
-            return std::abs (screen.plain ("drive") - plain) < 0.05f && std::abs (knob.getValue() - plain) < 0.05;
-        });
+    const auto driveReaches = [&] (float plain)
+    {
+        return screen.waitFor (
+            [&]
+            { return std::abs (screen.plain ("drive") - plain) < 0.05f && std::abs (knob.getValue() - plain) < 0.05; });
     };
     s.devices->openInput()->send ({ juce::MidiMessage::controllerEvent (3, 20, 127) });
     EXPECT_TRUE (driveReaches (100.0f)) << screen.plain ("drive") << " / knob " << knob.getValue();
