@@ -1,5 +1,6 @@
 // The controller sheet in a real window under the test display, driven by xdotool, with fake MIDI inputs
 // standing in for hardware: the way from a knob's menu to a bound controller that moves the knob.
+// With PRUMA_SHEET_SHOTS naming a folder, the session test leaves what the display showed there as PNGs.
 #include "../midilearn/MidiLearnTestSupport.h"
 #include "EditorOnScreen.h"
 
@@ -52,7 +53,16 @@ struct SheetOnScreen
         }
         pruma::test::pump (300); // a menu ignores a release that comes right after it opened
         const auto at = item->getScreenBounds().getCentre();
-        return screen.xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+        if (! screen.xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" }))
+            return false;
+        // The window gets the display's focus back a moment after the menu goes, and hands it to the knob
+        // the right-click focused; the sheet takes it from there.
+        pruma::test::pump (200);
+        const auto settled =
+            screen.waitFor ([this] { return sheetShows() && screen.editor->getPeer()->isFocused() && focusInside(); });
+        if (! settled)
+            ADD_FAILURE() << "the sheet did not open with the focus";
+        return settled;
     }
 
     /** A visible item of an open popup menu, by its text. */
@@ -289,7 +299,11 @@ TEST (ControllerSheetWindow, TabAndShiftTabStayInsideTheSheet)
     ASSERT_TRUE (s.learnDriveFromItsMenu());
     ASSERT_TRUE (s.screen.waitFor ([&] { return s.sheetShows(); }));
     auto& sheet = *s.sheet();
-    ASSERT_TRUE (s.screen.waitFor ([&] { return s.focusInside(); })) << "the sheet did not take the focus";
+    // The knob a right-click focused stays out of reach: its arrow keys would move Drive behind the sheet.
+    const auto drive = s.screen.plain ("drive");
+    ASSERT_TRUE (s.screen.key ("Up"));
+    pruma::test::pump (100);
+    EXPECT_EQ (s.screen.plain ("drive"), drive);
 
     for (const auto* keyName : { "Tab", "shift+Tab" })
     {
