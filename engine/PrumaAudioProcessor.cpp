@@ -90,11 +90,12 @@ int restoredEditorDimension (const juce::ValueTree& tree, const char* id)
 } // namespace
 
 //==============================================================================
-PrumaAudioProcessor::PrumaAudioProcessor()
+PrumaAudioProcessor::PrumaAudioProcessor (std::unique_ptr<tarnel::midi::DeviceBackend> midiBackend)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, tags::parameters, createParameterLayout())
+      parameters (*this, nullptr, tags::parameters, createParameterLayout()),
+      midiLearn (parameters, stateLock, "Pruma", std::move (midiBackend))
 {
     driveValue = parameters.getRawParameterValue (pruma::ids::drive);
     toneValue = parameters.getRawParameterValue (pruma::ids::tone);

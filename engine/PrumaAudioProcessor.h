@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The plug-in's processor: parameters, DSP, meters, saved state and the record of the shown preset.
 
@@ -19,7 +20,8 @@
 class PrumaAudioProcessor : public juce::AudioProcessor
 {
 public:
-    PrumaAudioProcessor();
+    /** `midiBackend` is where MIDI-learn inputs come from; null means JUCE's MIDI inputs. */
+    explicit PrumaAudioProcessor (std::unique_ptr<tarnel::midi::DeviceBackend> midiBackend = nullptr);
     ~PrumaAudioProcessor() override;
 
     //==============================================================================
@@ -92,7 +94,7 @@ public:
 
     /** Hardware controllers bound to the parameters; its mappings live in the parameter state. Shut down
         first in the destructor, so no MIDI input or pump tick reaches a half-destroyed processor. */
-    tarnel::midi::MidiLearn midiLearn { parameters, stateLock, "Pruma" };
+    tarnel::midi::MidiLearn midiLearn;
 
     std::atomic<float>* driveValue = nullptr;
     std::atomic<float>* toneValue = nullptr;

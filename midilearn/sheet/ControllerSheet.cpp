@@ -162,6 +162,7 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
 
 ControllerSheet::~ControllerSheet()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     // Whether or not the sheet still shows: a learn left running would bind the next controller moved,
     // with nobody watching.
@@ -247,6 +248,7 @@ void ControllerSheet::open()
     toFront (false);
     if (self == nullptr)
         return;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     // An editor that is not on screen (a host about to show it) has no focus to give.
     if (isShowing())
         grabKeyboardFocus();
@@ -258,12 +260,21 @@ void ControllerSheet::close()
 {
     const SafePointer<ControllerSheet> self (this);
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     learn.cancelLearn();
     if (self == nullptr)
         return;
     setVisible (false);
     if (self != nullptr && editor.isShowing())
         editor.grabKeyboardFocus();
+}
+
+void ControllerSheet::globalFocusChanged (juce::Component* focused)
+{
+    // Keys on a knob hidden behind the sheet would move it, and Tab from there walks the editor.
+    if (focused != nullptr && isShowing() && (focused == &editor || editor.isParentOf (focused)) && focused != this
+        && ! isParentOf (focused))
+        grabKeyboardFocus();
 }
 
 bool ControllerSheet::keyPressed (const juce::KeyPress& key)

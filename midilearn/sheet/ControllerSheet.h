@@ -20,11 +20,14 @@ namespace tarnel::midi
     The editor makes it once and calls `open`; Close, Escape or a click outside the panel hide it again.
     Message thread only. The sheet reads the engine through its operations and, from its 100 ms timer,
     only ever tries the engine lock: a busy lock leaves the previous state on screen for a tick.
-    Any learn still running is cancelled when the sheet closes or is destroyed. */
+    Any learn still running is cancelled when the sheet closes or is destroyed. While it shows, the keyboard
+    focus stays inside it: focus that lands on the editor underneath (the window handing it back to the
+    component a click focused before a menu) is taken back. */
 class ControllerSheet : public juce::Component,
                         public juce::SettableTooltipClient,
                         public juce::ListBoxModel,
-                        private juce::Timer
+                        private juce::Timer,
+                        private juce::FocusChangeListener
 {
 public:
     struct Control
@@ -114,6 +117,9 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
     void returnKeyPressed (int row) override;
     void deleteKeyPressed (int row) override;
+
+    /** Takes the focus back when it lands on the editor under the showing sheet. */
+    void globalFocusChanged (juce::Component* focused) override;
 
     /** One timer step, as the 100 ms timer runs it; tests call it without waiting. */
     void timerCallback() override;

@@ -61,7 +61,9 @@ inline juce::StringArray titlesOf (const std::vector<ShownRow>& rows)
 class EditorOnScreen
 {
 public:
-    EditorOnScreen() : editor (std::make_unique<PrumaAudioProcessorEditor> (processor))
+    /** `midiBackend`: the processor's MIDI inputs; null for JUCE's own. */
+    explicit EditorOnScreen (std::unique_ptr<tarnel::midi::DeviceBackend> midiBackend = nullptr)
+        : processor (std::move (midiBackend)), editor (std::make_unique<PrumaAudioProcessorEditor> (processor))
     {
         window = std::make_unique<DesktopWindow> (*editor);
         windowId = windowIdOf (*editor);
