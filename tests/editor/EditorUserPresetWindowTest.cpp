@@ -81,18 +81,26 @@ bool chooseInSubmenu (EditorOnScreen& s, const juce::String& submenu, const juce
 {
     const auto rows = shownMenuRows (*s.editor);
     const auto* parent = rowTitled (rows, submenu);
-    if (parent == nullptr || ! s.moveTo (rowCentre (s, *parent)))
+    if (parent == nullptr)
         return false;
     const auto* mainMenu = parent->component->getParentComponent();
+    const auto centre = rowCentre (s, *parent);
     std::vector<ShownRow> now;
-    if (! s.waitFor (
-            [&]
-            {
-                now = shownMenuRows (*s.editor);
-                return rowTitled (now, title, mainMenu) != nullptr;
-            }))
-        return false;
-    return chooseRow (s, *rowTitled (now, title, mainMenu));
+    // A loaded machine can miss the hover that opens a submenu: move off and back, a few times.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! s.moveTo (centre.translated (attempt % 2 == 0 ? 0 : 3, 0)))
+            return false;
+        if (s.waitFor (
+                [&]
+                {
+                    now = shownMenuRows (*s.editor);
+                    return rowTitled (now, title, mainMenu) != nullptr;
+                },
+                4000))
+            return chooseRow (s, *rowTitled (now, title, mainMenu));
+    }
+    return false;
 }
 
 /** The alert window titled `title` on the desktop, once the display has given its window the keyboard focus
