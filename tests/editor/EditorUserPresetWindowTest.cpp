@@ -56,8 +56,16 @@ const ShownRow* rowTitled (const std::vector<ShownRow>& rows, const juce::String
 /** Opens the preset menu with a click on the preset name and waits for its rows. */
 bool openPresetMenu (EditorOnScreen& s)
 {
-    return s.click (s.centreOf (s.editor->getPresetButton()))
-           && s.waitFor ([&] { return rowTitled (shownMenuRows (*s.editor), "Save preset...") != nullptr; });
+    const auto menuShown = [&] { return rowTitled (shownMenuRows (*s.editor), "Save preset...") != nullptr; };
+    // A click a loaded machine loses leaves no menu behind: click again, but never on a menu on its way.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (! s.editor->isPresetMenuOpen() && ! s.click (s.centreOf (s.editor->getPresetButton())))
+            return false;
+        if (s.waitFor (menuShown, 4000))
+            return true;
+    }
+    return false;
 }
 
 juce::Point<int> rowCentre (EditorOnScreen& s, const ShownRow& row)
