@@ -11,14 +11,14 @@
 namespace
 {
 
-struct KnobSpec
+struct KnobControl
 {
     const char* id;
     const char* name;
     bool percent;
 };
 
-constexpr std::array<KnobSpec, 4> knobSpecs {
+constexpr std::array<KnobControl, 4> knobControls {
     { { "drive", "Drive", true }, { "tone", "Tone", false }, { "mix", "Mix", true }, { "output", "Output", false } }
 };
 
@@ -96,12 +96,12 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     rawPower = state.getRawParameterValue (pruma::ids::power);
     rawAuto = state.getRawParameterValue (pruma::ids::autoGain);
 
-    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    for (size_t i = 0; i < knobControls.size(); ++i)
     {
         auto& knob = getKnob (static_cast<int> (i));
-        knob.getProperties().set (plexa4::ui::FeelSlider::parameterProperty, juce::String (knobSpecs[i].id));
+        knob.getProperties().set (plexa4::ui::FeelSlider::parameterProperty, juce::String (knobControls[i].id));
         sliderAttachments.push_back (
-            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, knobSpecs[i].id, knob));
+            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, knobControls[i].id, knob));
     }
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         state, pruma::ids::autoGain, autoButton));
@@ -111,7 +111,7 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     buildKnobFeel();
     buildValueEntries();
 
-    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    for (size_t i = 0; i < knobControls.size(); ++i)
     {
         auto& knob = getKnob (static_cast<int> (i));
         knob.onValueChange = [this] { refreshPresetName(); };
@@ -239,34 +239,34 @@ void PrumaAudioProcessorEditor::applySavedSize (int stateWidth, int stateHeight)
 
 void PrumaAudioProcessorEditor::buildKnobFeel()
 {
-    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    for (size_t i = 0; i < knobControls.size(); ++i)
         getKnob (static_cast<int> (i))
-            .setFeel (feelFor (pluginProcessor.parameters.getParameter (knobSpecs[i].id), knobSpecs[i].percent));
+            .setFeel (feelFor (pluginProcessor.parameters.getParameter (knobControls[i].id), knobControls[i].percent));
 }
 
 void PrumaAudioProcessorEditor::buildValueEntries()
 {
-    for (size_t i = 0; i < knobSpecs.size(); ++i)
+    for (size_t i = 0; i < knobControls.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
-        auto* parameter = pluginProcessor.parameters.getParameter (spec.id);
+        const auto& control = knobControls[i];
+        auto* parameter = pluginProcessor.parameters.getParameter (control.id);
         if (parameter == nullptr)
             continue; // an entry needs its parameter
 
-        const auto tooltip = juce::String (spec.name)
+        const auto tooltip = juce::String (control.name)
                              + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 click to type an exact "))
-                             + (spec.percent ? "percentage" : "dB value") + "; Enter applies, Escape cancels";
-        auto entry = std::make_unique<plexa4::ui::ParameterValueEntry> (*parameter, spec.name, tooltip);
+                             + (control.percent ? "percentage" : "dB value") + "; Enter applies, Escape cancels";
+        auto entry = std::make_unique<plexa4::ui::ParameterValueEntry> (*parameter, control.name, tooltip);
         entry->backgroundColour = juce::Colour (darkFillArgb);
         entry->textColour = juce::Colour (markingArgb);
         entry->accentColour = juce::Colour (accentArgb);
         entry->applyEditorColours();
         entry->repaint();
         entry->flushGesture();
-        entry->setFeel (feelFor (parameter, spec.percent));
+        entry->setFeel (feelFor (parameter, control.percent));
         entry->onInteractionStart = [this, index = static_cast<int> (i)] { getKnob (index).cancelGesture(); };
         entry->closeEditor();
-        const auto percent = spec.percent;
+        const auto percent = control.percent;
         entry->formatter = [percent] (float value) { return formatValueText (value, percent); };
         entry->parser = [percent] (const juce::String& text) { return parseValueText (text, percent); };
         entry->repaint();
@@ -473,8 +473,8 @@ std::optional<float> PrumaAudioProcessorEditor::parseValueText (const juce::Stri
 std::array<float, 4> PrumaAudioProcessorEditor::readPresetValues() const
 {
     std::array<float, 4> values {};
-    for (size_t i = 0; i < knobSpecs.size(); ++i)
-        if (const auto* raw = pluginProcessor.parameters.getRawParameterValue (knobSpecs[i].id))
+    for (size_t i = 0; i < knobControls.size(); ++i)
+        if (const auto* raw = pluginProcessor.parameters.getRawParameterValue (knobControls[i].id))
             values[i] = raw->load();
     return values;
 }
