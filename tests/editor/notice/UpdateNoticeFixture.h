@@ -4,6 +4,7 @@
 #include "../EditorTestSupport.h"
 
 #include "editor/UpdateNotice.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,9 @@ class FakeXdgOpen
 public:
     FakeXdgOpen()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("fake-xdg-open", "", false);
+        // Inside this process's own home: test processes run side by side, and a name picked in the shared
+        // temp folder can be picked by two of them before either creates it.
+        folder = sandboxHome().getNonexistentChildFile ("fake-xdg-open", "", false);
         (void) folder.createDirectory();
         record = folder.getChildFile ("arguments.txt");
         const auto script = folder.getChildFile ("xdg-open");
