@@ -1,4 +1,5 @@
 #include "midilearn/MidiLearn.h"
+#include "support/SilentProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,7 +35,7 @@ public:
     juce::MidiInputCallback* callback = nullptr;
 };
 
-class BenchProcessor final : public juce::AudioProcessor
+class BenchProcessor final : public pruma::test::SilentProcessor
 {
 public:
     BenchProcessor()
@@ -48,21 +49,6 @@ public:
     }
 
     const juce::String getName() const override { return "Bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
     juce::CriticalSection stateLock;

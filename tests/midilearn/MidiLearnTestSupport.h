@@ -2,6 +2,8 @@
 
 #include "midilearn/MidiLearn.h"
 
+#include "support/SilentProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <condition_variable>
@@ -74,30 +76,13 @@ private:
 [[nodiscard]] std::unique_ptr<DeviceBackend> makeFakeBackend (std::shared_ptr<FakeDevices> devices);
 
 /** A processor shaped like ours: parameters, a state lock and the engine as members, shut down first. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public pruma::test::SilentProcessor
 {
 public:
     /** Parameters: "drive" 0..100 step 0.1, "mix" 0..100, "steps" 0..4 in whole steps, "hidden" (not
         automatable), "power" and "auto" (boolean), then `extraParameters` floats "p0", "p1"... */
     explicit TestProcessor (std::unique_ptr<DeviceBackend> backend, juce::String key = "Test", int extraParameters = 0);
     ~TestProcessor() override;
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
     juce::CriticalSection stateLock;

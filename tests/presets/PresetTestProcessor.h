@@ -1,12 +1,14 @@
 #pragma once
 
+#include "support/SilentProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tarnel::test
 {
 /** Parameters of every kind a preset meets: continuous, finely stepped, coarsely stepped, a switch,
     one excluded by the adapter, one whose id is no preset token, and the host's bypass. */
-class PresetProcessor : public juce::AudioProcessor
+class PresetProcessor : public pruma::test::SilentProcessor
 {
 public:
     PresetProcessor()
@@ -30,21 +32,6 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
 
     const juce::String getName() const override { return "Presets"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     // As the base type, whose getValue is public.
     juce::RangedAudioParameter *gain, *fine, *steps, *kept, *badId, *toggle, *bypass;

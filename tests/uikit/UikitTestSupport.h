@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SilentProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +13,7 @@ namespace plexa4::test
 {
 /** A processor with one real parameter tree: by default "tone" (-12..12, default 0) and "mix" (0..100,
     default 50), or the parameters a test passes. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public pruma::test::SilentProcessor
 {
 public:
     TestProcessor()
@@ -27,23 +29,6 @@ public:
         : parameters (*this, nullptr, "PARAMETERS", std::move (layout))
     {
     }
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };
