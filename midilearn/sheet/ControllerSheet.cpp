@@ -3,6 +3,8 @@
 #include "midilearn/sheet/ControllerSheetRow.h"
 #include "uikit/FeelSlider.h"
 
+#include <functional>
+
 namespace tarnel::midi
 {
 namespace
@@ -163,6 +165,7 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
 ControllerSheet::~ControllerSheet()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    watchKeysUnderneath (false);
     stopTimer();
     // Whether or not the sheet still shows: a learn left running would bind the next controller moved,
     // with nobody watching.
@@ -249,6 +252,7 @@ void ControllerSheet::open()
     if (self == nullptr)
         return;
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    watchKeysUnderneath (true);
     // An editor that is not on screen (a host about to show it) has no focus to give.
     if (isShowing())
         grabKeyboardFocus();
@@ -261,6 +265,7 @@ void ControllerSheet::close()
     const SafePointer<ControllerSheet> self (this);
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    watchKeysUnderneath (false);
     learn.cancelLearn();
     if (self == nullptr)
         return;
@@ -275,6 +280,38 @@ void ControllerSheet::globalFocusChanged (juce::Component* focused)
     if (focused != nullptr && isShowing() && (focused == &editor || editor.isParentOf (focused)) && focused != this
         && ! isParentOf (focused))
         grabKeyboardFocus();
+}
+
+void ControllerSheet::watchKeysUnderneath (bool watch)
+{
+    for (auto& part : watchedUnderneath)
+        if (part != nullptr)
+            part->removeKeyListener (&keysUnderneath);
+    watchedUnderneath.clear();
+    if (! watch)
+        return;
+
+    // Every part, not only the focusable ones of the moment: any of them may be handed the focus.
+    std::function<void (juce::Component&)> add = [&] (juce::Component& c)
+    {
+        if (&c == this)
+            return;
+        c.addKeyListener (&keysUnderneath);
+        watchedUnderneath.emplace_back (&c);
+        for (auto* child : c.getChildren())
+            add (*child);
+    };
+    for (auto* child : editor.getChildren())
+        add (*child);
+}
+
+bool ControllerSheet::KeysUnderneath::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (! sheet.isShowing() || focused == &sheet || sheet.isParentOf (focused))
+        return false;
+    sheet.grabKeyboardFocus();
+    return sheet.keyPressed (key);
 }
 
 bool ControllerSheet::keyPressed (const juce::KeyPress& key)

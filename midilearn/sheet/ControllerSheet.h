@@ -187,6 +187,20 @@ private:
     /** Tab and Shift-Tab: the next or previous focusable part of the sheet, wrapping around. */
     bool moveFocusWithin (bool backwards);
 
+    /** Keys that reach the editor's own parts while the sheet shows. The window can hand the focus back
+        to a knob with keys already queued, and globalFocusChanged only hears of that later: until then
+        those keys go to the sheet, which takes the focus back at once. */
+    struct KeysUnderneath final : juce::KeyListener
+    {
+        explicit KeysUnderneath (ControllerSheet& s) : sheet (s) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        ControllerSheet& sheet;
+    };
+    /** Puts the listener on every part of the editor outside the sheet, or takes it off again. */
+    void watchKeysUnderneath (bool watch);
+    KeysUnderneath keysUnderneath { *this };
+    std::vector<juce::Component::SafePointer<juce::Component>> watchedUnderneath;
+
     friend class Body;
     friend class Row;
 

@@ -59,6 +59,38 @@ TEST (EditorControllerSheet, LearnControllerOpensOneSheetThatEscapeClosesAndTheL
     EXPECT_TRUE (learn.learningParameterId.isEmpty()) << "the options menu's way in starts no learn";
 }
 
+TEST (EditorControllerSheet, AKeyArrivingAsTheWindowHandsAKnobTheFocusStaysWithTheSheet)
+{
+    EditorFixture f;
+    pruma::test::DesktopWindow window (*f.editor);
+    auto& knob = f.editor->getKnob (0);
+    ASSERT_TRUE (window.grabFocus (knob));
+    const auto drive = f.processor.parameters.getRawParameterValue ("drive")->load();
+
+    // As with the knob's own menu: the menu takes the window's focus and its item opens the sheet; the
+    // window then gets the focus back and hands it to the knob, with a key already queued behind it.
+    auto* peer = f.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleFocusLoss();
+    f.editor->learnController ("drive");
+    auto* sheet = f.editor->getControllerSheet();
+    ASSERT_TRUE (window.grabFocus (*sheet));
+    peer->handleFocusGain();
+    ASSERT_TRUE (knob.hasKeyboardFocus (false)) << "the window handed the focus back to the knob";
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey)));
+
+    EXPECT_EQ (f.processor.parameters.getRawParameterValue ("drive")->load(), drive) << "the knob under the sheet";
+    EXPECT_TRUE (sheet->hasKeyboardFocus (false));
+    EXPECT_EQ (f.processor.midiLearn.learningParameterId, "drive");
+
+    // Closed, the sheet leaves the knob's keys alone.
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (sheet->isVisible());
+    ASSERT_TRUE (window.grabFocus (knob));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_GT (f.processor.parameters.getRawParameterValue ("drive")->load(), drive);
+}
+
 TEST (EditorControllerSheet, AClickOutsideThePanelClosesAndOneInsideDoesNot)
 {
     EditorFixture f;
