@@ -78,10 +78,10 @@ public:
         pump (100); // the first exposure and paint, and the focus event
         // Ready once the face has been painted and the pointer's events reach the editor through the display:
         // on a loaded machine the window's first input can otherwise arrive while it is still being set up.
-        painted = focused && pumpUntil ([this] { return editor->getFaceBuildCount() > 0; }, 5000);
+        painted = focused && waitFor ([this] { return editor->getFaceBuildCount() > 0; }, 5000);
         // Two moves: the display's pointer may already sit at either point, and a move to where it is sends nothing.
         pointerArrives = painted && moveTo ({ 30, 190 }) && moveTo ({ 40, 200 })
-                         && pumpUntil ([this] { return editor->isMouseOver (true); }, 5000);
+                         && waitFor ([this] { return editor->isMouseOver (true); }, 5000);
     }
 
     ~EditorOnScreen()
@@ -181,7 +181,7 @@ public:
     {
         if (! moveTo (at))
             return false;
-        if (pumpUntil ([&] { return trail.last == at; }, 10000))
+        if (waitFor ([&] { return trail.last == at; }, 10000))
             return true;
         ADD_FAILURE() << "the pointer never reached " << at.toString() << "; last seen at " << trail.last.toString();
         return false;
@@ -193,11 +193,23 @@ public:
     /** Presses and releases one key by its X name ("Return", "Escape"). */
     [[nodiscard]] bool key (const juce::String& name) { return xdotool ({ "key", name }); }
 
-    /** Runs the message loop until `done` holds or 3 s pass; returns `done`'s last answer. */
+    /** Runs the message loop until `done` holds or `ms` pass; returns `done`'s last answer.
+
+        JUCE reads the display's events only when its connection has data waiting, so an event that came in
+        during one of its own round trips sits unread until the next one arrives. A wait that goes on
+        therefore nudges the window every 250 ms with a property change, which has no other effect. */
     template <typename Predicate>
     [[nodiscard]] bool waitFor (Predicate&& done, int ms = 3000)
     {
-        return pumpUntil (std::forward<Predicate> (done), ms);
+        const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+        for (;;)
+        {
+            const auto left = static_cast<int> (end - juce::Time::getMillisecondCounterHiRes());
+            if (pumpUntil (done, juce::jlimit (0, 250, left)))
+                return true;
+            if (left <= 250 || ! xdotool ({ "set_window", "--role", "pruma-test", windowId }))
+                return done();
+        }
     }
 
     /** When PRUMA_WINDOW_SHOTS names a folder, writes what the display shows over the editor (its menus and
