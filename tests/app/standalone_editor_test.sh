@@ -82,6 +82,9 @@ until_seen() {
             return 0
         fi
         awk -v s="$start" -v e="$grabbed" -v l="$seconds" 'BEGIN { exit !(e - s > l) }' && return 1
+        # JUCE reads display events only when its connection has data waiting; one that came in during
+        # its own round trip waits for the next. A property change on the window is such data, and nothing else.
+        xdotool set_window --role pruma-test "$app_window" || true
         sleep 0.02
     done
 }
