@@ -350,7 +350,7 @@ Checker::Reply Checker::fetch (const tarnel::detail::WorkerThread& self, const j
 
         ExitListener listener (self);
         // A refused connection "connects" with status 0, so the error flag is checked too.
-        if (! webStream->connect (&listener) || webStream->isError() || self.cancelled.load())
+        if (! webStream->connect (&listener) || streamFailed (*webStream) || self.cancelled.load())
             return {};
 
         const auto status = webStream->getStatusCode();
@@ -397,7 +397,7 @@ Checker::Reply Checker::fetch (const tarnel::detail::WorkerThread& self, const j
         if (reachedEnd)
         {
             const auto announced = webStream->getTotalLength();
-            if (webStream->isError() || (announced >= 0 && static_cast<size_t> (announced) != body.getDataSize()))
+            if (streamFailed (*webStream) || (announced >= 0 && static_cast<size_t> (announced) != body.getDataSize()))
                 return {};
         }
 
@@ -425,6 +425,12 @@ void Checker::withdrawStream()
 {
     const juce::ScopedLock sl (streamLock);
     stream = nullptr;
+}
+
+bool Checker::streamFailed (const juce::WebInputStream& s)
+{
+    const juce::ScopedLock sl (streamLock);
+    return s.isError();
 }
 
 void Checker::finishAttempt (bool ok)

@@ -119,6 +119,9 @@ private:
                                bool allowPlainHttpToLoopback);
     [[nodiscard]] bool publishStream (const tarnel::detail::WorkerThread& self, juce::WebInputStream* newStream);
     void withdrawStream();
+    /** The stream's error flag, read under the lock cancel() holds: JUCE's curl stream reads its handle
+        for it unlocked, while its cancel frees that handle. */
+    [[nodiscard]] bool streamFailed (const juce::WebInputStream& s);
     void finishAttempt (bool ok);
     void loadFromSettings();
     [[nodiscard]] juce::int64 now() const;
