@@ -51,6 +51,21 @@ struct ChangeCounter final : juce::ChangeListener
 
 /** A Checker on the tests' loopback server, with checks allowed, "checkForUpdates" on and a product
     code of its own per test, so results of one test never show in another. */
+/** Waits until `checker`'s running attempt has ended, then delivers its change message; false when it
+    did not end within `limit`. */
+[[nodiscard]] inline bool waitUntilCheckerIdle (updates::Checker& checker, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (checker.isChecking())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    checker.dispatchPendingMessages();
+    return true;
+}
+
 class CheckerTest : public ::testing::Test
 {
 public:
@@ -92,15 +107,7 @@ public:
     /** Waits until the running attempt has ended; false when it did not end within the limit. */
     [[nodiscard]] bool waitUntilIdle (std::chrono::milliseconds limit = std::chrono::seconds (10)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (checker->isChecking())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        checker->dispatchPendingMessages();
-        return true;
+        return waitUntilCheckerIdle (*checker, limit);
     }
 
     /** checkIfDue, then the attempt to its end. True when an attempt started. */

@@ -149,16 +149,8 @@ public:
 
     [[nodiscard]] bool waitUntilIdle (std::chrono::milliseconds limit = std::chrono::seconds (10)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (checker->isChecking())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        // The change message, which the notice listens for.
-        checker->dispatchPendingMessages();
-        return true;
+        // Its change message is what the notice listens for.
+        return tarnel::test::waitUntilCheckerIdle (*checker, limit);
     }
 
     [[nodiscard]] std::vector<MenuEntry> optionsMenu() const { return entriesOf (editor->buildOptionsMenu()); }
