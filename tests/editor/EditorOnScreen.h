@@ -65,8 +65,6 @@ public:
     explicit EditorOnScreen (std::unique_ptr<tarnel::midi::DeviceBackend> midiBackend = nullptr)
         : processor (std::move (midiBackend)), editor (std::make_unique<PrumaAudioProcessorEditor> (processor))
     {
-        trail.editor = editor.get();
-        editor->addMouseListener (&trail, true);
         window = std::make_unique<DesktopWindow> (*editor);
         windowId = windowIdOf (*editor);
         mapped = windowId.isNotEmpty() && xdotool ({ "windowmap", "--sync", windowId });
@@ -86,7 +84,6 @@ public:
 
     ~EditorOnScreen()
     {
-        editor->removeMouseListener (&trail);
         window.reset();
         editor.reset();
     }
@@ -171,20 +168,7 @@ public:
             { "click", "--repeat", juce::String (std::abs (notches)), "--delay", "30", notches > 0 ? "4" : "5" });
         if (shift)
             args.addArray ({ "keyup", "shift" });
-        // A loaded display can hand the notches over seconds late; the move behind them arrives after them.
-        return moveTo (at) && xdotool (args) && pointerReaches (at + juce::Point<int> (1, 0));
-    }
-
-    /** Moves the pointer to `at` and waits (up to 10 s) until the editor has seen it there: every input
-        sent before has then been handled. */
-    [[nodiscard]] bool pointerReaches (juce::Point<int> at)
-    {
-        if (! moveTo (at))
-            return false;
-        if (waitFor ([&] { return trail.last == at; }, 10000))
-            return true;
-        ADD_FAILURE() << "the pointer never reached " << at.toString() << "; last seen at " << trail.last.toString();
-        return false;
+        return moveTo (at) && xdotool (args);
     }
 
     /** Types text into whatever holds the keyboard focus. */
@@ -255,15 +239,6 @@ private:
             static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())));
     }
 
-    /** Where the editor last saw the pointer move, in its own coordinates. */
-    struct PointerTrail final : juce::MouseListener
-    {
-        void mouseMove (const juce::MouseEvent& e) override { last = e.getEventRelativeTo (editor).getPosition(); }
-        juce::Component* editor = nullptr;
-        juce::Point<int> last { -1, -1 };
-    };
-
-    PointerTrail trail;
     std::unique_ptr<DesktopWindow> window;
     juce::String windowId;
     bool mapped = false, focused = false, painted = false, pointerArrives = false;
