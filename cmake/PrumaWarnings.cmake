@@ -10,6 +10,11 @@ target_compile_options(pruma_warnings INTERFACE
     $<$<BOOL:${PRUMA_WERROR}>:-Werror>)
 add_library(pruma::warnings ALIAS pruma_warnings)
 
+# A sanitizer report needs only line tables; full debug info in every statically linked test made the
+# address build several gigabytes, more than a CI disk always has to spare.
+if(PRUMA_SANITIZE)
+    add_compile_options(-g1)
+endif()
 if(PRUMA_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
