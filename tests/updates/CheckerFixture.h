@@ -49,8 +49,6 @@ struct ChangeCounter final : juce::ChangeListener
     int count = 0;
 };
 
-/** A Checker on the tests' loopback server, with checks allowed, "checkForUpdates" on and a product
-    code of its own per test, so results of one test never show in another. */
 /** Waits until `checker`'s running attempt has ended, then delivers its change message; false when it
     did not end within `limit`. */
 [[nodiscard]] inline bool waitUntilCheckerIdle (updates::Checker& checker, std::chrono::milliseconds limit)
@@ -66,6 +64,8 @@ struct ChangeCounter final : juce::ChangeListener
     return true;
 }
 
+/** A Checker on the tests' loopback server, with checks allowed, "checkForUpdates" on and a product
+    code of its own per test, so results of one test never show in another. */
 class CheckerTest : public ::testing::Test
 {
 public:
