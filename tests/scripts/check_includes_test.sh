@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The folder-rule check against a small repository of its own: each forbidden edge and a relative include
-# fail it, the allowed directions pass.
+# The folder-rule check against a small repository of its own: a relative include and a GUI type where
+# nothing is drawn fail it; root paths, tests/ and drawing code pass.
 # Usage: check_includes_test.sh <check-includes.sh>
 set -euo pipefail
 check="$(realpath "$1")"
@@ -34,46 +34,24 @@ expect() {   # expect <pass|fail> <file> <include line> [expected message]
 }
 
 # clang-format off
-expect fail engine/Processor.cpp  '#include "editor/Knob.h"'        "engine must not include editor"
-expect fail engine/Processor.cpp  '#include "uikit/Slider.h"'       "engine must not include kit"
-expect fail engine/Processor.cpp  '#include "assets/Art.h"'         "engine must not include assets"
-expect fail engine/Processor.cpp  '#include "updates/Checker.h"'    "engine must not include updates"
-expect fail engine/dsp/Filter.cpp '#include "uikit/glass/Look.h"'   "dsp must not include glass"
-expect fail uikit/Slider.cpp      '#include "engine/Processor.h"'   "kit must not include engine"
-expect fail uikit/Slider.cpp      '#include "editor/Knob.h"'        "kit must not include editor"
-expect fail uikit/glass/Look.cpp  '#include "uikit/Slider.h"'       "glass must not include kit"
-expect fail presets/Store.cpp     '#include "editor/Knob.h"'        "presets must not include editor"
-expect fail presets/Store.cpp     '#include "engine/Processor.h"'   "presets must not include engine"
-expect fail presets/Store.cpp     '#include "presets/menu/Menu.h"'  "presets must not include presetsmenu"
-expect fail engine/Processor.cpp  '#include "presets/menu/Menu.h"'  "engine must not include presetsmenu"
-expect fail presets/menu/Menu.cpp '#include "editor/Knob.h"'        "presetsmenu must not include editor"
-expect pass presets/menu/Menu.cpp '#include "presets/Store.h"'
-expect pass editor/Knob.cpp       '#include "presets/menu/Menu.h"'
-expect fail updates/Checker.cpp   '#include "editor/Knob.h"'        "updates must not include editor"
-expect fail midilearn/Learn.cpp   '#include <editor/Knob.h>'        "midilearn must not include editor"
-expect fail midilearn/Learn.cpp   '#include "uikit/Slider.h"'       "midilearn must not include kit"
-expect fail midilearn/Learn.cpp   '#include "uikit/glass/Look.h"'   "midilearn must not include glass"
-expect fail engine/Processor.cpp  '#include "uikit/SharedSettings.h"' "engine must not include settings"
-expect fail uikit/SettingsText.cpp '#include "editor/Knob.h"'      "settings must not include editor"
 expect fail uikit/glass/Look.cpp  '#include "../Slider.h"'          "by its path from the repository root"
 expect fail engine/Processor.cpp  '#include "dsp/Filter.h"'         "by its path from the repository root"
+expect fail midilearn/sheet/Sheet.cpp '#include "../Learn.h"'       "by its path from the repository root"
 expect pass engine/Processor.cpp  '#include "engine/dsp/Filter.h"'
-expect pass engine/Processor.cpp  '#include "presets/Store.h"'
-expect pass uikit/Slider.cpp      '#include "uikit/glass/Look.h"'
-expect pass editor/Knob.cpp       '#include "engine/Processor.h"'
 expect pass editor/Knob.cpp       '#include "uikit/Slider.h"'
-expect pass app/Entry.cpp         '#include "editor/Knob.h"'
-expect pass midilearn/Learn.cpp   '#include "uikit/SharedSettings.h"'
-expect pass engine/Processor.cpp  '#include "midilearn/Learn.h"'
-expect pass uikit/Slider.cpp      '#include "uikit/SharedSettings.h"'
 expect pass updates/Checker.cpp   '#include <juce_core/juce_core.h>'
-expect fail engine/Processor.cpp  '#include "midilearn/sheet/Sheet.h"' "engine must not include midisheet"
-expect fail midilearn/Learn.cpp   '#include "midilearn/sheet/Sheet.h"' "midilearn must not include midisheet"
-expect fail midilearn/sheet/Sheet.cpp '#include "editor/Knob.h"'    "midisheet must not include editor"
-expect pass midilearn/sheet/Sheet.cpp '#include "uikit/Slider.h"'
-expect pass midilearn/sheet/Sheet.cpp '#include "uikit/glass/Look.h"'
-expect pass midilearn/sheet/Sheet.cpp '#include "midilearn/Learn.h"'
-expect pass editor/Knob.cpp       '#include "midilearn/sheet/Sheet.h"'
+expect pass tests/KnobTest.cpp    '#include "../editor/Knob.h"'
+expect fail engine/Processor.cpp  'void paint (juce::Graphics& g);'  "draws nothing, but names a GUI type"
+expect fail engine/dsp/Tint.h     'juce::Colour tint;'               "draws nothing, but names a GUI type"
+expect fail midilearn/Learn.cpp   'g.fillAll (juce::Colours::red);'  "draws nothing, but names a GUI type"
+expect fail presets/Thumb.h       'juce::Image thumbnail;'           "draws nothing, but names a GUI type"
+expect fail updates/Notice.h      'class Notice : public juce::Component {};' "draws nothing, but names a GUI type"
+expect fail updates/Checker.cpp   'auto f = juce::Font (13.0f);'     "draws nothing, but names a GUI type"
+expect pass midilearn/sheet/Sheet.cpp 'void paint (juce::Graphics& g);'
+expect pass presets/menu/Menu.cpp 'juce::Component* parent = nullptr;'
+expect pass editor/Knob.cpp       'juce::Image frame;'
+expect pass engine/Processor.cpp  'juce::ComponentPeer* unusedName = nullptr; juce::FontOptions* alsoFine = nullptr;'
+expect pass midilearn/Learn.cpp   'juce::MidiInput* input = nullptr;'
 # clang-format on
 
 [ "$failures" -eq 0 ] && echo "check-includes: every case behaved"
