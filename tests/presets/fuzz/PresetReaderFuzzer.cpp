@@ -1,4 +1,4 @@
-// libFuzzer entry for the preset reader; built with clang by tests/presets/CMakeLists.txt.
+// libFuzzer entry for the preset reader; built with clang by pruma_add_fuzzer.
 #include "fuzz/PresetFuzzEntry.h"
 
 #include <cstdio>
