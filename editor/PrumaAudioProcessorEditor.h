@@ -98,7 +98,6 @@ public:
 
     //==============================================================================
     // Read by tests; the widgets' state is what a user sees.
-    [[nodiscard]] PrumaAudioProcessor& getProcessor() const noexcept { return pluginProcessor; }
     [[nodiscard]] pruma::ui::PrumaKnob& getKnob (int index) noexcept;
     [[nodiscard]] pruma::ui::CoalRing& getCoalRing() noexcept { return coalRing; }
     [[nodiscard]] pruma::ui::SignalReadout& getReadout() noexcept { return readout; }

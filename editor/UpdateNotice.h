@@ -59,8 +59,6 @@ public:
         False, and nothing started, for any other address or when xdg-open cannot be started. */
     bool openAddress (const juce::String& address);
 
-    [[nodiscard]] tarnel::updates::Checker& getChecker() const noexcept { return *checker; }
-
     UpdateNotice (const UpdateNotice&) = delete;
     UpdateNotice& operator= (const UpdateNotice&) = delete;
 

@@ -50,8 +50,6 @@ public:
     /** Ends an open gesture now. */
     void flush();
 
-    [[nodiscard]] bool isGestureOpen() const noexcept { return state->open; }
-
     GestureCoalescer (const GestureCoalescer&) = delete;
     GestureCoalescer& operator= (const GestureCoalescer&) = delete;
 

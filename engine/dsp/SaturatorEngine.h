@@ -76,7 +76,6 @@ public:
     [[nodiscard]] int getOversamplingStages() const noexcept { return stages; }
     [[nodiscard]] int getMaxBlock() const noexcept { return maxBlock; }
     [[nodiscard]] double getSampleRate() const noexcept { return sampleRate; }
-    [[nodiscard]] bool isPrepared() const noexcept { return prepared; }
 
     /** Largest |sample| of the aligned dry input in the last buffer, linear. */
     [[nodiscard]] float getInputPeak() const noexcept { return inputPeak; }
