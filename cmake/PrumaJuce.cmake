@@ -84,7 +84,7 @@ add_library(pruma_juce STATIC)
 pruma_compile_juce_modules(pruma_juce ${PRUMA_JUCE_GUI_MODULES})
 target_link_libraries(pruma_juce
     PRIVATE juce::juce_recommended_config_flags
-    PUBLIC pruma_juce_base juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    PUBLIC pruma::juce_base juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 get_target_property(guiModulePath juce::juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
 target_include_directories(pruma_juce SYSTEM PUBLIC "${guiModulePath}")
 add_library(pruma::juce ALIAS pruma_juce)

@@ -5,7 +5,7 @@
 function(pruma_add_test name)
     cmake_parse_arguments(ARG "" "EXCLUDE" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE pruma_test_main ${ARG_LIBS} pruma::warnings)
+    target_link_libraries(${name} PRIVATE pruma::test_main ${ARG_LIBS} pruma::warnings)
     set(filter)
     if(ARG_EXCLUDE)
         set(filter TEST_FILTER "-${ARG_EXCLUDE}")
