@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../updates/CheckerFixture.h"
+#include "updates/CheckerFixture.h"
 #include "../EditorTestSupport.h"
 
 #include "editor/UpdateNotice.h"
