@@ -49,7 +49,9 @@ TEST (ArtGenerator, SecondRunGivesTheEmbeddedBytes)
         const auto* name = BinaryData::namedResourceList[i];
         SCOPED_TRACE (name);
         juce::MemoryBlock rendered;
-        ASSERT_TRUE (out.getChildFile ("table").getChildFile (BinaryData::getNamedResourceOriginalFilename (name)).loadFileAsData (rendered));
+        ASSERT_TRUE (out.getChildFile ("table")
+                         .getChildFile (BinaryData::getNamedResourceOriginalFilename (name))
+                         .loadFileAsData (rendered));
         int size = 0;
         const auto* data = BinaryData::getNamedResource (name, size);
         ASSERT_EQ (rendered.getSize(), static_cast<size_t> (size));
@@ -95,7 +97,8 @@ TEST (ArtGenerator, CoalRingBrightensWithEveryFrame)
             for (int x = 0; x < image.getWidth(); x += 2)
             {
                 const auto c = image.getPixelAt (x, y);
-                light += c.getFloatAlpha() * (0.3 * c.getFloatRed() + 0.59 * c.getFloatGreen() + 0.11 * c.getFloatBlue());
+                light +=
+                    c.getFloatAlpha() * (0.3 * c.getFloatRed() + 0.59 * c.getFloatGreen() + 0.11 * c.getFloatBlue());
             }
         EXPECT_GT (light, previous) << "frame " << f;
         previous = light;
@@ -187,8 +190,9 @@ TEST (ArtGenerator, PointerFollowsTheSharedSweep)
         const Filmstrip* strip;
         int frame;
     };
-    for (const auto& c : { Case { &heroKnob, 0 }, Case { &heroKnob, 45 }, Case { &heroKnob, 90 }, Case { &heroKnob, 23 },
-                           Case { &smallKnob, 0 }, Case { &smallKnob, 30 }, Case { &smallKnob, 60 } })
+    for (const auto& c :
+         { Case { &heroKnob, 0 }, Case { &heroKnob, 45 }, Case { &heroKnob, 90 }, Case { &heroKnob, 23 },
+           Case { &smallKnob, 0 }, Case { &smallKnob, 30 }, Case { &smallKnob, 60 } })
     {
         SCOPED_TRACE (juce::String (c.strip->nameFormat) + " " + juce::String (c.frame));
         const auto image = frameImage (*c.strip, c.frame);

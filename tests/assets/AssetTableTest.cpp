@@ -53,7 +53,8 @@ PngHeader readPngHeader (const char* data, int size)
         || std::memcmp (data + 12, "IHDR", 4) != 0)
         return {};
     const auto* b = reinterpret_cast<const unsigned char*> (data);
-    const auto be32 = [b] (int at) { return int ((unsigned (b[at]) << 24) | (unsigned (b[at + 1]) << 16) | (unsigned (b[at + 2]) << 8) | b[at + 3]); };
+    const auto be32 = [b] (int at)
+    { return int ((unsigned (b[at]) << 24) | (unsigned (b[at + 1]) << 16) | (unsigned (b[at + 2]) << 8) | b[at + 3]); };
     return { true, be32 (16), be32 (20), b[24], b[25] };
 }
 

@@ -1,8 +1,8 @@
 // The controller sheet in a real window under the test display, driven by xdotool, with fake MIDI inputs
 // standing in for hardware: the way from a knob's menu to a bound controller that moves the knob.
 // With PRUMA_SHEET_SHOTS naming a folder, the session test leaves what the display showed there as PNGs.
-#include "midilearn/MidiLearnTestSupport.h"
 #include "EditorOnScreen.h"
+#include "midilearn/MidiLearnTestSupport.h"
 
 #include <gtest/gtest.h>
 

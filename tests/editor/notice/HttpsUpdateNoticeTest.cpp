@@ -1,7 +1,7 @@
 // The notice over real TLS, with the Checker exactly as a product build has it. The certificate
 // authority these need is put in place only by tests/updates/https-roundtrip.sh, which runs them.
-#include "updates/LocalTlsFront.h"
 #include "UpdateNoticeFixture.h"
+#include "updates/LocalTlsFront.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updates/CheckerFixture.h"
 #include "../EditorTestSupport.h"
+#include "updates/CheckerFixture.h"
 
 #include "editor/UpdateNotice.h"
 #include "support/TestSupport.h"
