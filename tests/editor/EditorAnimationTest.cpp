@@ -26,6 +26,16 @@ protected:
         for (int i = 0; i < n; ++i)
             editor->animateFrame (now += period);
     }
+    // Frames with a new input and output peak (linear) before each.
+    void framesWithPeak (int n, float peak)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            processor.inputPeakHold.raise (peak);
+            processor.outputPeakHold.raise (peak);
+            editor->animateFrame (now += period);
+        }
+    }
 
     plexa4::ui::SharedSettings settings;
     double now = 10.0;
@@ -121,12 +131,7 @@ TEST_F (EditorAnimation, ReadoutFollowsThePeaksWithItsBallisticsAndCeiling)
     auto& readout = editor->getReadout();
 
     // From silence to 0 dBFS: within one 25 ms time constant the level is above -37 dB.
-    for (int i = 0; i < 2; ++i)
-    {
-        processor.inputPeakHold.raise (1.0f);
-        processor.outputPeakHold.raise (1.0f);
-        editor->animateFrame (now += period);
-    }
+    framesWithPeak (2, 1.0f);
     EXPECT_GT (readout.inDb, -37.0f);
     EXPECT_EQ (readout.inTenths, pruma::ui::tenthsForLevel (readout.inDb));
 
@@ -146,14 +151,31 @@ TEST_F (EditorAnimation, ReadoutFollowsThePeaksWithItsBallisticsAndCeiling)
     EXPECT_EQ (readout.inTenths, 120);
 
     // Silence settles at the floor and shows "--".
-    for (int i = 0; i < 800; ++i)
-    {
-        processor.inputPeakHold.raise (0.0f);
-        processor.outputPeakHold.raise (0.0f);
-        editor->animateFrame (now += period);
-    }
+    framesWithPeak (800, 0.0f);
     EXPECT_EQ (readout.getInputText(), "IN --");
     EXPECT_EQ (readout.getOutputText(), "OUT -- dBFS");
+}
+
+TEST_F (EditorAnimation, ReadoutFallsWithASixTenthsOfASecondTimeConstant)
+{
+    auto& readout = editor->getReadout();
+    // Settled at 0 dBFS (the 25 ms rise has long finished after 2.5 s), then silence, which reads -100 dB.
+    framesWithPeak (200, 1.0f);
+    ASSERT_NEAR (readout.inDb, 0.0f, 1.0e-3f);
+    processor.inputPeakHold.raise (0.0f);
+    processor.outputPeakHold.raise (0.0f);
+
+    // After t seconds of silence the level is -100 (1 - exp (-t / 0.6)): 48 frames are one time constant.
+    int shown = 0;
+    for (const int n : { 1, 12, 48, 96 })
+    {
+        frames (n - shown);
+        shown = n;
+        const auto t = n * period;
+        const auto expected = static_cast<float> (-100.0 * (1.0 - std::exp (-t / 0.6)));
+        EXPECT_NEAR (readout.inDb, expected, 0.02f) << "input, " << t << " s after the signal stopped";
+        EXPECT_NEAR (readout.outDb, expected, 0.02f) << "output, " << t << " s after the signal stopped";
+    }
 }
 
 TEST_F (EditorAnimation, PowerAndAutoShowOnTheNextFrameWithTheLevelsUnchanged)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using pruma::test::EditorFixture;
@@ -57,6 +59,58 @@ TEST (EditorControllerSheet, LearnControllerOpensOneSheetThatEscapeClosesAndTheL
     EXPECT_EQ (f.editor->getControllerSheet(), sheet) << "opened again, the same sheet";
     EXPECT_TRUE (sheet->isVisible());
     EXPECT_TRUE (learn.learningParameterId.isEmpty()) << "the options menu's way in starts no learn";
+}
+
+// Runs the action of the options menu's top-level item of this text; false when there is none.
+bool chooseOptionsItem (PrumaAudioProcessorEditor& editor, const juce::String& text)
+{
+    const auto menu = editor.buildOptionsMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text && it.getItem().action != nullptr)
+        {
+            it.getItem().action();
+            return true;
+        }
+    return false;
+}
+
+// Both ways in show the controller sheet alone: a shortcut sheet that was up goes, as the two never show together.
+TEST (EditorControllerSheet, EachWayInShowsTheSheetAndHidesTheShortcutSheet)
+{
+    struct Case
+    {
+        const char* way;
+        bool shortcutSheetFirst;
+        std::function<void (PrumaAudioProcessorEditor&)> open;
+        const char* learning;
+    };
+    const auto fromTheMenu = [] (PrumaAudioProcessorEditor& e)
+    { ASSERT_TRUE (chooseOptionsItem (e, "Controller...")); };
+    const auto learnTone = [] (PrumaAudioProcessorEditor& e) { e.learnController ("tone"); };
+    const Case cases[] = {
+        { "\"Controller...\" in the options menu", false, fromTheMenu, "" },
+        { "\"Controller...\" over the shortcut sheet", true, fromTheMenu, "" },
+        { "\"Learn controller\" on Tone over the shortcut sheet", true, learnTone, "tone" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.way);
+        EditorFixture f;
+        if (c.shortcutSheetFirst)
+        {
+            f.editor->openShortcutSheet();
+            ASSERT_TRUE (f.editor->getShortcutSheet()->isVisible());
+        }
+
+        c.open (*f.editor);
+        auto* sheet = f.editor->getControllerSheet();
+        ASSERT_NE (sheet, nullptr) << "no controller sheet was made";
+        EXPECT_TRUE (sheet->isVisible());
+        EXPECT_EQ (sheet->getParentComponent(), f.editor.get());
+        const auto* shortcutSheet = f.editor->getShortcutSheet();
+        EXPECT_FALSE (shortcutSheet != nullptr && shortcutSheet->isVisible()) << "the shortcut sheet still shows";
+        EXPECT_EQ (f.processor.midiLearn.learningParameterId, c.learning);
+    }
 }
 
 TEST (EditorControllerSheet, AKeyArrivingAsTheWindowHandsAKnobTheFocusStaysWithTheSheet)

@@ -68,6 +68,40 @@ TEST (EditorGestures, ADragCutShortEndsItsGestureOnce)
     }
 }
 
+// A wheel notch on a value box leaves its host gesture open until the wheel rests. A drag on a knob ends it
+// before the drag's own gesture begins, so a host never sees a gesture begun twice on one parameter.
+TEST (EditorGestures, ADragOnAKnobEndsAValueBoxsWheelGestureFirst)
+{
+    constexpr const char* ids[] = { "drive", "tone", "mix", "output" };
+    struct Case
+    {
+        int box, knob;
+    };
+    for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 2, 2 }, Case { 3, 3 }, Case { 2, 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "wheel on the " << ids[c.box] << " box, drag on the " << ids[c.knob]
+                                         << " knob");
+        EditorFixture f;
+        GestureLog log (f.processor);
+        auto& box = *f.editor->getValueEntry (c.box);
+        juce::MouseWheelDetails notch {};
+        notch.deltaY = 0.3f;
+        box.mouseWheelMove (mouseAt (box, {}, box.getLocalBounds().getCentre().toFloat()), notch);
+        ASSERT_EQ (log.beginsOf (ids[c.box]), 1);
+        ASSERT_EQ (log.endsOf (ids[c.box]), 0) << "the wheel's gesture waits for the wheel to rest";
+
+        auto& knob = f.editor->getKnob (c.knob);
+        startDrag (knob);
+        EXPECT_TRUE (log.fault.isEmpty()) << log.fault;
+        EXPECT_EQ (log.endsOf (ids[c.box]), 1) << "the box's gesture ended when the drag began";
+        EXPECT_EQ (log.beginsOf (ids[c.knob]), c.box == c.knob ? 2 : 1) << "the drag's own gesture";
+
+        knob.mouseUp (mouseAt (knob, {}, knob.getLocalBounds().getCentre().toFloat()));
+        EXPECT_TRUE (log.fault.isEmpty()) << log.fault;
+        EXPECT_FALSE (log.anyOpen());
+    }
+}
+
 TEST (EditorGestures, StartingADragOnAKnobClosesEveryOpenValueBox)
 {
     EditorFixture f;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace
 {
 using pruma::test::EditorFixture;
@@ -207,15 +211,73 @@ TEST (EditorOptionsMenu, TrimAndReducedEffectsActAtOnce)
     EXPECT_EQ (raw (f.processor, "incal"), 0.0f);
 }
 
+// The title, the logo, the small value boxes with the readout, and the switch labels with the maker line, in
+// face units: the cards keep clear of them at every size, and all four are hard for the placement.
 TEST (EditorTooltips, CardsKeepClearOfTheFacesWordsAtEverySize)
 {
+    const plexa4::ui::detail::Avoid faceWords[] = {
+        { { 34.0f, 40.0f, 230.0f, 76.0f }, 3.0f },
+        { { 520.0f, 22.0f, 156.0f, 34.0f }, 1.5f },
+        { { 378.0f, 257.0f, 315.0f, 88.0f }, 2.0f },
+        { { 460.0f, 392.0f, 130.0f, 18.0f }, 1.5f },
+    };
+    const auto same = [] (const plexa4::ui::detail::Avoid& a, const plexa4::ui::detail::Avoid& b)
+    {
+        const auto near = [] (float x, float y) { return std::abs (x - y) < 1.0e-3f; };
+        return near (a.area.getX(), b.area.getX()) && near (a.area.getY(), b.area.getY())
+               && near (a.area.getWidth(), b.area.getWidth()) && near (a.area.getHeight(), b.area.getHeight())
+               && near (a.weight, b.weight);
+    };
+
     EditorFixture f;
-    f.editor->setSize (1152, 704);
-    const auto areas = f.editor->tooltipAvoidAreas();
-    ASSERT_EQ (areas.size(), 4u);
-    EXPECT_EQ (areas[0].area, juce::Rectangle<float> (34.0f, 40.0f, 230.0f, 76.0f) * 1.6f);
-    EXPECT_EQ (areas[2].area, juce::Rectangle<float> (378.0f, 257.0f, 315.0f, 88.0f) * 1.6f);
-    for (const auto& avoid : areas)
-        EXPECT_GE (avoid.weight, 1.5f);
+    auto& look = f.editor->getTooltipHost().getWindow().getCardLook();
+    ASSERT_TRUE (look.avoidProvider != nullptr);
+    for (const auto width : { 600, 720, 1152 })
+    {
+        f.editor->setSize (width, width * 440 / 720);
+        ASSERT_EQ (f.editor->getWidth(), width);
+        const auto a = static_cast<float> (width) / 720.0f;
+        const auto areas = f.editor->tooltipAvoidAreas();
+        ASSERT_EQ (areas.size(), std::size (faceWords)) << width << " wide";
+        // What the card placement is given for a card, here one of the Drive knob.
+        const auto given = look.avoidProvider (f.editor->getKnob (0).getBounds());
+        for (size_t i = 0; i < std::size (faceWords); ++i)
+        {
+            const plexa4::ui::detail::Avoid expected { faceWords[i].area * a, faceWords[i].weight };
+            const auto text = juce::String (width) + " wide, area " + juce::String (i) + " " + expected.area.toString()
+                              + " weight " + juce::String (expected.weight);
+            EXPECT_TRUE (same (areas[i], expected))
+                << text << ": the editor gives " << areas[i].area.toString() << " weight " << areas[i].weight;
+            EXPECT_TRUE (std::any_of (given.begin(), given.end(), [&] (const auto& g) { return same (g, expected); }))
+                << text << ": not among the areas the card window avoids";
+        }
+    }
+}
+
+TEST (EditorTooltips, CardsInTheEditorsStyle)
+{
+    EditorFixture f;
+    const auto& style = f.editor->getTooltipHost().getWindow().getCardLook().style;
+    const std::pair<const char*, std::pair<juce::Colour, juce::uint32>> colours[] = {
+        { "fill", { style.fillColour, 0xff0c0e11 } },     { "edge", { style.edgeColour, 0xff3b3d40 } },
+        { "shadow", { style.shadowColour, 0x8c000000 } }, { "title", { style.titleColour, 0xffb3b0a9 } },
+        { "body", { style.bodyColour, 0xffe8e4da } },     { "note", { style.noteColour, 0xffa4a199 } },
+    };
+    for (const auto& [name, pair] : colours)
+        EXPECT_EQ (pair.first.getARGB(), pair.second) << name;
+    const std::pair<const char*, std::pair<float, float>> sizes[] = {
+        { "margin", { style.margin, 20.0f } },
+        { "corner radius", { style.cornerRadius, 3.0f } },
+        { "title kerning", { style.titleKerning, 0.22f } },
+        { "title height", { style.titleHeight, 10.0f } },
+        { "body height", { style.bodyHeight, 12.5f } },
+        { "note height", { style.noteHeight, 11.5f } },
+    };
+    for (const auto& [name, pair] : sizes)
+        EXPECT_FLOAT_EQ (pair.first, pair.second) << name;
+    EXPECT_TRUE (style.uppercaseTitle);
+    EXPECT_FALSE (style.boldTitle);
+    EXPECT_FALSE (style.tintFromFace) << "the editor's card colours, not the face's";
+    EXPECT_FALSE (style.font) << "the kit's own fonts";
 }
 } // namespace

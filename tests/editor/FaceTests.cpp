@@ -69,6 +69,19 @@ juce::Image blankImage (int width, int height, juce::Colour colour = juce::Colou
     return image;
 }
 
+// The panel the face paints first, before anything is put on it.
+juce::Image barePanel (int width, int height)
+{
+    auto panel = blankImage (width, height);
+    {
+        juce::Graphics g (panel);
+        const juce::Rectangle<float> whole (static_cast<float> (width), static_cast<float> (height));
+        drawFaceTexture (g, whole, juce::Colour (0xff101114), 1.0f);
+        drawFaceBevel (g, whole, 1.15f);
+    }
+    return panel;
+}
+
 int brightness (juce::Colour c) { return std::max ({ c.getRed(), c.getGreen(), c.getBlue() }); }
 
 int brightestAround (const juce::Image& image, juce::Point<float> p)
@@ -325,13 +338,7 @@ TEST (PaintFace, CollarsSitCentredOnTheSmallKnobCentres)
     {
         const auto s = static_cast<float> (width) / 720.0f;
         const auto face = renderFace (width, height);
-        auto panel = blankImage (face.getWidth(), face.getHeight());
-        {
-            juce::Graphics g (panel);
-            const juce::Rectangle<float> whole (static_cast<float> (width), static_cast<float> (height));
-            drawFaceTexture (g, whole, juce::Colour (0xff101114), 1.0f);
-            drawFaceBevel (g, whole, 1.15f);
-        }
+        const auto panel = barePanel (width, height);
         const auto radius = 40.0f * s;
         for (const auto cx : { 426.0f, 536.0f, 646.0f })
         {
@@ -376,6 +383,36 @@ TEST (PaintFace, AccentTitleInItsBox)
         }
     EXPECT_GT (count, 1000);
     EXPECT_LE (left, 44); // left-aligned: starts at the box's edge
+}
+
+TEST (PaintFace, MakerLineRightAlignedInItsBoxAtEverySize)
+{
+    // The maker line's ink against the bare panel, in the band under the switch labels and left of the
+    // bottom-right screw: it lies in the box (488, 408, 188, 14), right-aligned and centred on its middle row.
+    for (const auto& [width, height] : { std::pair<int, int> { 600, 367 }, { 720, 440 }, { 1152, 704 } })
+    {
+        SCOPED_TRACE (testing::Message() << width << " x " << height);
+        const auto s = static_cast<float> (width) / 720.0f;
+        const auto face = renderFace (width, height);
+        const auto panel = barePanel (width, height);
+        const auto box = juce::Rectangle<float> (488.0f, 408.0f, 188.0f, 14.0f) * s;
+        const auto band = juce::Rectangle<float> (380.0f, 406.0f, 302.0f, 34.0f) * s;
+        juce::Rectangle<int> ink;
+        int count = 0;
+        for (int y = juce::roundToInt (band.getY()); y < juce::roundToInt (band.getBottom()); ++y)
+            for (int x = juce::roundToInt (band.getX()); x < juce::roundToInt (band.getRight()); ++x)
+                if (brightness (face.getPixelAt (x, y)) > brightness (panel.getPixelAt (x, y)) + 40)
+                {
+                    const juce::Rectangle<int> pixel (x, y, 1, 1);
+                    ink = count++ == 0 ? pixel : ink.getUnion (pixel);
+                }
+        ASSERT_GT (count, 50) << "no maker line";
+        EXPECT_TRUE (box.expanded (1.0f).contains (ink.toFloat())) << ink.toString() << " outside " << box.toString();
+        // Right-aligned: the ink stops short of the box's edge only by the kerning after the last letter.
+        EXPECT_GE (static_cast<float> (ink.getRight()), box.getRight() - (0.3f * 9.5f * s + 1.5f)) << ink.toString();
+        EXPECT_NEAR (ink.toFloat().getCentreY(), box.getCentreY(), 1.0f) << ink.toString();
+        EXPECT_GT (static_cast<float> (ink.getWidth()), 0.3f * box.getWidth()) << ink.toString();
+    }
 }
 
 TEST (PaintFace, FourScrewsEachAtItsOwnAngle)

@@ -21,6 +21,11 @@ void PrintTo (const EditorSize::Size& s, std::ostream* os) { *os << s.width << "
 
 namespace
 {
+// The keeper's pace, spelled out so that a changed interval shows: a host's answer is looked for every 100 ms,
+// a resize is saved 300 ms after the last change, a failed save is tried again after 1000 ms, and the display
+// is watched every 500 ms.
+constexpr int hostPollMs = 100, savePauseMs = 300, saveRetryMs = 1000, displayPollMs = 500;
+
 // The status texts, spelled out so that a changed word shows.
 const char* const fitted = "Window fitted to this display";
 const char* const tooSmall = "Minimum window size exceeds this display";
@@ -249,7 +254,7 @@ TEST_F (EditorSizeTest, RestoreFitsTheSavedOrPreferredSizeWithoutSavingIt)
         for (int tick = 0; tick < 3; ++tick)
             keeper().timerCallback();
         EXPECT_EQ (sizeOnDisk(), c.saved) << "the kit's own size is never written back";
-        EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs);
+        EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs);
     }
 }
 
@@ -266,7 +271,7 @@ TEST_F (EditorSizeTest, RestoreBeforeTheWindowExistsFitsOnTheFirstTickWithADispl
     screen.window = true;
     editor->setVisible (false); // the wrapper shows the editor: the keeper starts polling
     editor->setVisible (true);
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs);
+    EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs);
 
     keeper().timerCallback();
     EXPECT_EQ (editor->size(), (Size { 992, 606 }));
@@ -287,7 +292,7 @@ TEST_F (EditorSizeTest, UserResizeIsSavedOnceAfterTheButtonIsReleased)
         const HeldButton held;
         editor->setSize (850, 519);
         editor->setSize (900, 550);
-        EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::savePollMs);
+        EXPECT_EQ (keeper().getPollIntervalMs(), savePauseMs);
         for (int tick = 0; tick < 5; ++tick)
             keeper().timerCallback();
         EXPECT_EQ (sizeOnDisk(), std::nullopt) << "nothing is saved while the corner is held";
@@ -295,7 +300,7 @@ TEST_F (EditorSizeTest, UserResizeIsSavedOnceAfterTheButtonIsReleased)
 
     keeper().timerCallback();
     EXPECT_EQ (sizeOnDisk(), (Size { 900, 550 }));
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs);
+    EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs);
 
     // Once saved, later ticks write nothing more (the file would come back).
     ASSERT_TRUE (settingsFile().deleteFile());
@@ -312,7 +317,7 @@ TEST_F (EditorSizeTest, SizesTheConstrainerWouldChangeAreNotSaved)
     editor->setSize (1000, 400);
     keeper().timerCallback();
     EXPECT_EQ (sizeOnDisk(), std::nullopt);
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs) << "the save is done with, not retried";
+    EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs) << "the save is done with, not retried";
 
     // Back to the size already saved (the base size): nothing new to write.
     editor->setSize (720, 440);
@@ -345,20 +350,20 @@ TEST_F (EditorSizeTest, FailedSaveIsRetriedEverySecondNotEveryTick)
     breakSettingsFolder();
 
     editor->setSize (900, 550);
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::savePollMs);
+    EXPECT_EQ (keeper().getPollIntervalMs(), savePauseMs);
     keeper().timerCallback();
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::saveRetryMs) << "a failed save waits before the next try";
+    EXPECT_EQ (keeper().getPollIntervalMs(), saveRetryMs) << "a failed save waits before the next try";
     keeper().timerCallback();
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::saveRetryMs) << "and keeps waiting while it fails";
+    EXPECT_EQ (keeper().getPollIntervalMs(), saveRetryMs) << "and keeps waiting while it fails";
 
     mendSettingsFolder();
     keeper().timerCallback();
     EXPECT_EQ (sizeOnDisk(), (Size { 900, 550 }));
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs);
+    EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs);
 
     // After a success a new change is saved at the quick pace again.
     editor->setSize (1000, 611);
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::savePollMs);
+    EXPECT_EQ (keeper().getPollIntervalMs(), savePauseMs);
 }
 
 TEST_F (EditorSizeTest, DestructorSavesAPendingSize)
@@ -470,7 +475,7 @@ TEST_F (EditorSizeTest, HostNegotiationOfAChosenSize)
 
         if (c.answer == Answer::ignores)
         {
-            EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::hostPollMs);
+            EXPECT_EQ (keeper().getPollIntervalMs(), hostPollMs);
             screen.nowMs += 900.0;
             keeper().timerCallback();
             EXPECT_EQ (editor->size(), (Size { 900, 550 })) << "the host still has time to answer";
@@ -483,7 +488,7 @@ TEST_F (EditorSizeTest, HostNegotiationOfAChosenSize)
         EXPECT_EQ ((Size { host.getWidth(), host.getHeight() }), c.hostAfter);
         EXPECT_EQ (sizeOnDisk(), c.saved);
         EXPECT_EQ (keeper().status(), c.status);
-        EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs);
+        EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs);
 
         host.removeChildComponent (editor.get());
     }
@@ -498,7 +503,7 @@ TEST_F (EditorSizeTest, SecondRequestWhileTheHostIsSilentIsJudgedAgainstTheFirst
     ASSERT_TRUE (keeper().applySize ({ 900, 550 }, true));
     screen.nowMs += 500.0;
     ASSERT_TRUE (keeper().applySize ({ 1000, 611 }, true));
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::hostPollMs) << "the editor no longer fills the host window";
+    EXPECT_EQ (keeper().getPollIntervalMs(), hostPollMs) << "the editor no longer fills the host window";
 
     // The deadline is the second request's.
     screen.nowMs += 900.0;
@@ -538,7 +543,7 @@ TEST_F (EditorSizeTest, RealWindowWithTheSystemsDisplays)
                      || keeper().status() == "Minimum window size exceeds this display");
     else
         EXPECT_EQ (editor->size(), (Size { 1152, 704 }));
-    EXPECT_EQ (keeper().getPollIntervalMs(), EditorSize::displayPollMs);
+    EXPECT_EQ (keeper().getPollIntervalMs(), displayPollMs);
 }
 
 TEST_F (EditorSizeTest, NoWindowMeansNoFitArea)
