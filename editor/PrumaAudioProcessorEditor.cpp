@@ -1,5 +1,6 @@
 #include "editor/PrumaAudioProcessorEditor.h"
 
+#include "editor/FaceColours.h"
 #include "editor/FacePainter.h"
 #include "engine/ParameterIds.h"
 #include "engine/StartingPoints.h"
@@ -81,8 +82,7 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     const auto stateWidth = pluginProcessor.editorWidth.load();
     const auto stateHeight = pluginProcessor.editorHeight.load();
 
-    const auto accent = juce::Colour (accentArgb);
-    look.setAccent (accent, accent.brighter (0.2f));
+    look.setAccent (pruma::ui::colours::accent, pruma::ui::colours::accent.brighter (0.2f));
     optionsButton.setLookAndFeel (&look);
     presetButton.setLookAndFeel (&look);
 
@@ -180,12 +180,12 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     }
 
     plexa4::ui::TooltipCardLookAndFeel::Style cardStyle;
-    cardStyle.fillColour = juce::Colour (0xff0c0e11);
-    cardStyle.edgeColour = juce::Colour (0xff3b3d40);
-    cardStyle.shadowColour = juce::Colour (0x8c000000);
-    cardStyle.titleColour = juce::Colour (0xffb3b0a9);
-    cardStyle.bodyColour = juce::Colour (0xffe8e4da);
-    cardStyle.noteColour = juce::Colour (0xffa4a199);
+    cardStyle.fillColour = pruma::ui::colours::boxFill;
+    cardStyle.edgeColour = pruma::ui::colours::cardEdge;
+    cardStyle.shadowColour = pruma::ui::colours::cardShadow;
+    cardStyle.titleColour = pruma::ui::colours::cardTitle;
+    cardStyle.bodyColour = pruma::ui::colours::ink;
+    cardStyle.noteColour = pruma::ui::colours::cardNote;
     cardStyle.cornerRadius = 3.0f;
     cardStyle.uppercaseTitle = true;
     cardStyle.boldTitle = false;
@@ -257,9 +257,9 @@ void PrumaAudioProcessorEditor::buildValueEntries()
                              + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 click to type an exact "))
                              + (control.percent ? "percentage" : "dB value") + "; Enter applies, Escape cancels";
         auto entry = std::make_unique<plexa4::ui::ParameterValueEntry> (*parameter, control.name, tooltip);
-        entry->backgroundColour = juce::Colour (darkFillArgb);
-        entry->textColour = juce::Colour (markingArgb);
-        entry->accentColour = juce::Colour (accentArgb);
+        entry->backgroundColour = pruma::ui::colours::boxFill;
+        entry->textColour = pruma::ui::colours::ink;
+        entry->accentColour = pruma::ui::colours::accent;
         entry->applyEditorColours();
         entry->repaint();
         entry->flushGesture();
@@ -354,11 +354,11 @@ void PrumaAudioProcessorEditor::learnController (const juce::String& parameterId
 tarnel::midi::SheetTheme PrumaAudioProcessorEditor::makeSheetTheme()
 {
     tarnel::midi::SheetTheme theme;
-    const auto marking = juce::Colour (markingArgb);
-    const auto muted = juce::Colour (0xff8e8a82);
-    theme.scrim = juce::Colour (0xb8000000);
-    theme.panel = juce::Colour (0xff101114).brighter (0.06f);
-    theme.fieldFill = juce::Colour (0xff08090a);
+    const auto marking = pruma::ui::colours::ink;
+    const auto muted = pruma::ui::colours::tickGrey;
+    theme.scrim = pruma::ui::colours::sheetScrim;
+    theme.panel = pruma::ui::colours::panel.brighter (0.06f);
+    theme.fieldFill = pruma::ui::colours::deepFill;
     theme.edge = marking.withAlpha (static_cast<juce::uint8> (0x2e));
     theme.rule = marking.withAlpha (static_cast<juce::uint8> (0x1a));
     theme.textStrong = marking;
@@ -366,8 +366,8 @@ tarnel::midi::SheetTheme PrumaAudioProcessorEditor::makeSheetTheme()
     theme.textMuted = muted;
     theme.textDim = muted.withAlpha (static_cast<juce::uint8> (juce::jmin (255, juce::roundToInt (255.0f * 0.62f))));
     theme.title = marking;
-    theme.accentBar = juce::Colour (accentArgb);
-    theme.accent = juce::Colour (accentArgb);
+    theme.accentBar = pruma::ui::colours::accent;
+    theme.accent = pruma::ui::colours::accent;
     theme.cornerRadius = 4.0f;
     theme.underlineThickness = 2.0f;
     theme.minScale = 0.75f;

@@ -122,10 +122,6 @@ public:
     [[nodiscard]] const juce::Image& getFaceCache() const noexcept { return faceCache; }
     [[nodiscard]] int getFaceBuildCount() const noexcept { return faceBuilds; }
 
-    static constexpr juce::uint32 accentArgb = 0xffff1e2d;
-    static constexpr juce::uint32 markingArgb = 0xffe8e4da;
-    static constexpr juce::uint32 darkFillArgb = 0xff0c0e11;
-
 private:
     void buildKnobFeel();
     void buildValueEntries();

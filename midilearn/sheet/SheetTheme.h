@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uikit/glass/Colours.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -38,16 +40,16 @@ struct SheetTheme
     /** When set, supplies every font: (role, scale). */
     std::function<juce::Font (int, float)> fontProvider;
     juce::Colour scrim { 0xcc000000 };
-    juce::Colour panel { 0xff0b0d11 };
-    juce::Colour fieldFill { 0xff050608 };
-    juce::Colour edge { 0xff272c35 };
+    juce::Colour panel { plexa4::glass::colours::ink };
+    juce::Colour fieldFill { plexa4::glass::colours::windowBackground };
+    juce::Colour edge { plexa4::glass::colours::edge };
     juce::Colour rule { 0xff1a1e25 };
-    juce::Colour textStrong { 0xfff2f5f8 };
-    juce::Colour textNormal { 0xffc4cad3 };
-    juce::Colour textMuted { 0xff79818c };
-    juce::Colour textDim { 0xff4e555f };
-    juce::Colour title { 0xffc4cad3 };
-    juce::Colour accentBar { 0xfff2f5f8 };
+    juce::Colour textStrong { plexa4::glass::colours::textBright };
+    juce::Colour textNormal { plexa4::glass::colours::text };
+    juce::Colour textMuted { plexa4::glass::colours::textMuted };
+    juce::Colour textDim { plexa4::glass::colours::dim };
+    juce::Colour title { plexa4::glass::colours::text };
+    juce::Colour accentBar { plexa4::glass::colours::textBright };
     juce::Colour accent { 0xff86d4f2 };
     /** Before scaling. */
     float cornerRadius = 8.0f;
