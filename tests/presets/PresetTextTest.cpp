@@ -29,7 +29,8 @@ bool isEmptyPreset (const PresetData& p) { return p.product.empty() && p.name.em
 
 std::string withEndLine (const std::string& body) { return body + "end " + toHex (presetHash (body), 16) + "\n"; }
 
-const std::string oneParamPreset = "TARNEL-PRESET 1\nproduct Prm1\nname Warm bus\nparams 1\np drive 3f000000\nextras 0\nend aa40aefccccfc768\n";
+const std::string oneParamPreset =
+    "TARNEL-PRESET 1\nproduct Prm1\nname Warm bus\nparams 1\np drive 3f000000\nextras 0\nend aa40aefccccfc768\n";
 
 TEST (PresetHash, MatchesItsCheckValues)
 {
