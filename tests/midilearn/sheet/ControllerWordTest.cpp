@@ -21,6 +21,19 @@ SheetTheme markTheme (float scale)
     return theme;
 }
 
+/** "Rescan" in a 200 x 20 word on the mark theme at scale 2, and its text width. */
+struct MarkedWord
+{
+    MarkedWord()
+    {
+        word.theme = &theme;
+        word.setSize (200, 20);
+    }
+    const SheetTheme theme = markTheme (2.0f);
+    ControllerWord word { "Rescan", "tip" };
+    const int textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+};
+
 struct Mark
 {
     int x = -1, y = -1, width = 0, height = 0;
@@ -48,11 +61,10 @@ Mark findMark (ControllerWord& word, juce::Colour colour)
 
 TEST (ControllerWord, UnderlineMarksOnAndFocusWhereTheTextIs)
 {
-    const auto theme = markTheme (2.0f);
-    ControllerWord word ("Rescan", "tip");
-    word.theme = &theme;
-    word.setSize (200, 20);
-    const auto textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+    MarkedWord marked;
+    auto& word = marked.word;
+    const auto& theme = marked.theme;
+    const auto textWidth = marked.textWidth;
 
     word.setToggleState (true, juce::dontSendNotification);
     // Kept inside the word: min (10 + 22, 20 - 2).
@@ -80,11 +92,10 @@ TEST (ControllerWord, UnderlineMarksOnAndFocusWhereTheTextIs)
 
 TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnWinsOverIt)
 {
-    const auto theme = markTheme (2.0f);
-    ControllerWord word ("Rescan", "tip");
-    word.theme = &theme;
-    word.setSize (200, 20);
-    const auto textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+    MarkedWord marked;
+    auto& word = marked.word;
+    const auto& theme = marked.theme;
+    const auto textWidth = marked.textWidth;
     pruma::test::DesktopWindow window (word);
 
     struct Case
