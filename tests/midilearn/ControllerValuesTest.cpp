@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using tarnel::midi::Mapping;
@@ -165,6 +166,55 @@ TEST (ControllerValues, ToggleFlipsOncePerPress)
     rig.cc (2, 64, 127);
     rig.tick();
     EXPECT_EQ (rig.value ("power"), 1.0f);
+}
+
+// A 14-bit half and a held toggle button are controller state: it belongs to the input it came from.
+TEST (ControllerValues, StateOutlivesAnotherMappingsEditButNotAReopenedInput)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Rig&)> between;
+        bool keepsState;
+    };
+    const Case cases[] = {
+        { "another mapping edited", [] (Rig& rig) { rig.map (follow ("drive", 21)); }, true },
+        // As a click on the input already chosen does.
+        { "same input chosen again", [] (Rig& rig) { rig.chooseDevice ("dev-1"); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
+        rig.map (fourteenBit (follow ("mix", 1)));
+        Mapping button = follow ("power", 64);
+        button.toggle = true;
+        rig.map (button);
+        rig.map (follow ("drive", 20));
+        const auto mixBefore = rig.value ("mix");
+
+        // A coarse half, and a button pressed and held.
+        rig.send ({ juce::MidiMessage::controllerEvent (1, 1, 100), juce::MidiMessage::controllerEvent (1, 64, 127) });
+        rig.tick();
+        ASSERT_EQ (rig.value ("power"), 0.0f);
+        ASSERT_EQ (rig.value ("mix"), mixBefore);
+
+        c.between (rig);
+        rig.send ({ juce::MidiMessage::controllerEvent (1, 33, 3), juce::MidiMessage::controllerEvent (1, 64, 127) });
+        rig.tick();
+
+        if (c.keepsState)
+        {
+            EXPECT_NEAR (rig.value ("mix"), (100.0f * 128.0f + 3.0f) / full14, 1.0e-6f)
+                << "the fine half completes the pair";
+            EXPECT_EQ (rig.value ("power"), 0.0f) << "still held: a repeat does not switch";
+        }
+        else
+        {
+            EXPECT_EQ (rig.value ("mix"), mixBefore) << "a fine half alone waits for its coarse half";
+            EXPECT_EQ (rig.value ("power"), 1.0f) << "a press on the reopened input switches";
+        }
+    }
 }
 
 TEST (ControllerValues, OnlyWholeControlChangesAreQueued)

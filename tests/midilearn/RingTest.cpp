@@ -62,6 +62,8 @@ TEST (EventRing, TenMillionSequencedEventsBetweenTwoThreads)
     constexpr int total = 10'000'000;
     auto ring = std::make_unique<EventRing>();
     std::atomic<bool> producing { true };
+    // Set by the consumer when it gives up: a producer spinning on a ring nobody drains would hang the test.
+    std::atomic<bool> stop { false };
     std::atomic<long long> dropped { 0 };
 
     std::thread producer (
@@ -69,7 +71,7 @@ TEST (EventRing, TenMillionSequencedEventsBetweenTwoThreads)
         {
             Event e;
             long long drops = 0;
-            for (int sequence = 0; sequence < total;)
+            for (int sequence = 0; sequence < total && ! stop.load (std::memory_order_relaxed);)
             {
                 e.token = sequence;
                 e.stamp = static_cast<std::uint32_t> (sequence) * 7u;
@@ -98,6 +100,7 @@ TEST (EventRing, TenMillionSequencedEventsBetweenTwoThreads)
         }
         std::this_thread::yield();
     }
+    stop = true;
     producer.join();
 
     EXPECT_TRUE (inOrder) << "event " << e.token << " where " << expected << " was due";

@@ -28,7 +28,7 @@ TEST (PresetFuzzInputs, KeptInputsHoldEveryPromise)
 
 TEST (PresetFuzzInputs, RehashModeMakesTheSeedsValidPresets)
 {
-    for (const char* seed : { "rehashed-worked-example", "rehashed-full", "rehashed-empty" })
+    for (const char* seed : { "rehashed-one-param", "rehashed-full", "rehashed-empty" })
     {
         const auto bytes = tarnel::test::readBytes (std::filesystem::path (TARNEL_FUZZ_INPUTS_DIR) / "corpus" / seed);
         const auto text = tarnel::test::presetTextFromFuzzInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size());

@@ -29,7 +29,8 @@ bool isEmptyPreset (const PresetData& p) { return p.product.empty() && p.name.em
 
 std::string withEndLine (const std::string& body) { return body + "end " + toHex (presetHash (body), 16) + "\n"; }
 
-const std::string workedExample = "TARNEL-PRESET 1\nproduct Prm1\nname Warm bus\nparams 1\np drive 3f000000\nextras 0\nend aa40aefccccfc768\n";
+const std::string oneParamPreset =
+    "TARNEL-PRESET 1\nproduct Prm1\nname Warm bus\nparams 1\np drive 3f000000\nextras 0\nend aa40aefccccfc768\n";
 
 TEST (PresetHash, MatchesItsCheckValues)
 {
@@ -87,12 +88,12 @@ TEST (ExtraEscapes, AcceptOnlyTheFourForms)
     EXPECT_FALSE (unescapeExtraValue (std::string (524288, 'v') + "\\n", decoded));
 }
 
-TEST (PresetWriter, WritesTheWorkedExample)
+TEST (PresetWriter, WritesAOneParameterPresetByteForByte)
 {
     PresetData preset { "Prm1", "Warm bus", { { "drive", 0.5f } }, {} };
     std::string text;
     ASSERT_EQ (writePresetText (preset, text).code, 0);
-    EXPECT_EQ (text, workedExample);
+    EXPECT_EQ (text, oneParamPreset);
 }
 
 TEST (PresetWriter, RoundTripKeepsEveryBitAndByte)
@@ -392,10 +393,10 @@ TEST (PresetHeaderReader, ReadsTheHeaderAndLeavesThePositionAfterTheName)
 {
     std::size_t position = 0;
     std::string product, name;
-    ASSERT_EQ (readPresetHeader (workedExample, position, product, name).code, 0);
+    ASSERT_EQ (readPresetHeader (oneParamPreset, position, product, name).code, 0);
     EXPECT_EQ (product, "Prm1");
     EXPECT_EQ (name, "Warm bus");
-    EXPECT_EQ (workedExample.substr (position, 9), "params 1\n");
+    EXPECT_EQ (oneParamPreset.substr (position, 9), "params 1\n");
 
     // The header alone suffices; the body is not looked at.
     position = 0;

@@ -176,6 +176,11 @@ TEST_P (VersionCases, ComparesPartByPart)
 INSTANTIATE_TEST_SUITE_P (Versions, VersionCases, ::testing::Values (
     VersionCase { "numeric_parts",          "1.0.10", "1.0.9",   true },
     VersionCase { "missing_parts_are_zero", "1.1",    "1.1.0",   false },
+    VersionCase { "running_longer_by_zeros", "1.0",    "1.0.0.0", false },
+    VersionCase { "running_longer_and_ahead", "1.1",    "1.1.0.1", false },
+    VersionCase { "running_longer_behind",   "1.2",    "1.1.9",   true },
+    VersionCase { "offered_longer_by_zeros", "1.0.0.0", "1.0.0",   false },
+    VersionCase { "offered_longer_and_ahead", "1.1.0.1", "1.1",     true },
     VersionCase { "major_wins",             "2.0",    "1.9.9",   true },
     VersionCase { "text_parts",             "1.0.3b", "1.0.3a",  true },
     VersionCase { "equal",                  "1.0",    "1.0",     false },

@@ -1,6 +1,7 @@
 #include "ReferenceChain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,32 @@ float scrub (float x)
     return (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : x;
 }
 
-double follow (double e, double f, double attack, double release) { return f + (f > e ? attack : release) * (e - f); }
+// A one-pole that follows a peak: the attack coefficient while the peak is above it, else the release one.
+double envelope (double e, double peak, double attack, double release)
+{
+    const double c = peak > e ? attack : release;
+    return c * e + (1.0 - c) * peak;
+}
+
+// Third-order Lagrange interpolation for a delay of e samples: tap k weighs the input k samples back.
+std::array<double, 4> lagrangeTaps (double e)
+{
+    std::array<double, 4> taps {};
+    for (int k = 0; k < 4; ++k)
+    {
+        taps[static_cast<size_t> (k)] = 1.0;
+        for (int m = 0; m < 4; ++m)
+            if (m != k)
+                taps[static_cast<size_t> (k)] *= (e - m) / static_cast<double> (k - m);
+    }
+    return taps;
+}
+
+// A crossfade from dry (amount 0) to wet (amount 1), rounded once.
+float crossfade (float dry, float wet, float amount)
+{
+    return static_cast<float> ((1.0 - amount) * static_cast<double> (dry) + static_cast<double> (amount) * wet);
+}
 } // namespace
 
 ReferenceChain::ReferenceChain (const Engine::Parameters& initial, double sampleRateHz, int largestBlock, Options o)
@@ -51,8 +77,7 @@ ReferenceChain::ReferenceChain (const Engine::Parameters& initial, double sample
     const double latency = oversampling->getLatencyInSamples();
     dryDelay = static_cast<int> (std::ceil (latency)) + 1;
     const double e = std::clamp (dryDelay - latency, 1.0, 1.9999);
-    taps = { -(e - 1.0) * (e - 2.0) * (e - 3.0) / 6.0, e * (e - 2.0) * (e - 3.0) / 2.0,
-             -e * (e - 1.0) * (e - 3.0) / 2.0, e * (e - 1.0) * (e - 2.0) / 6.0 };
+    taps = lagrangeTaps (e);
 
     const double a = 2.0 * rate / (2.0 * pi * 3000.0), b = 2.0 * rate / (2.0 * pi * 7500.0);
     preB0 = (b + 1.0) / (a + 1.0);
@@ -158,43 +183,27 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer)
 
 void ReferenceChain::recordStep (int i, double d, double peak)
 {
-    auto& r = records[static_cast<size_t> (i)];
-    if (d != lastDrive || i == 0)
+    // Every sample's record made afresh from its own drive: nothing is carried over from the sample before.
+    auto r = driveRecord (d, factor * rate);
+    makeupGains[static_cast<size_t> (i)] = makeupGain (d);
+
+    fastEnvelope = envelope (fastEnvelope, peak, fastAttack, fastRelease);
+    slowEnvelope = envelope (slowEnvelope, peak, slowAttack, slowRelease);
+    levelEnvelope = envelope (levelEnvelope, peak, levelAttack, levelRelease);
+
+    // The fast envelope more than 3 dB over the slow one is a transient: the drive drops by the excess in
+    // dB, at most 6 dB, of which it takes 30 % at no drive and all at full drive.
+    const double fast = fastEnvelope + 1e-9, slow = slowEnvelope + 1e-9;
+    if (options.transientGain && fast / slow > 1.41254)
     {
-        r = driveRecord (d, factor * rate);
-        makeupGains[static_cast<size_t> (i)] = makeupGain (d);
-        lastDrive = d;
-    }
-    else
-    {
-        r = records[static_cast<size_t> (i - 1)];
-        makeupGains[static_cast<size_t> (i)] = makeupGains[static_cast<size_t> (i - 1)];
+        const double overDb = 20.0 * std::log10 (fast) - 20.0 * std::log10 (slow);
+        const double dropDb = std::clamp (overDb - 3.0, 0.0, 6.0) * (0.3 + 0.7 * d);
+        r.transientGain = juce::Decibels::decibelsToGain (-dropDb);
     }
 
-    fastEnvelope = follow (fastEnvelope, peak, fastAttack, fastRelease);
-    slowEnvelope = follow (slowEnvelope, peak, slowAttack, slowRelease);
-    levelEnvelope = follow (levelEnvelope, peak, levelAttack, levelRelease);
-
-    const double ratio = (fastEnvelope + 1e-9) / (slowEnvelope + 1e-9);
-    r.transientGain = 1.0;
-    if (options.transientGain && ratio > 1.41254)
-    {
-        const double excess = std::clamp (20.0 * std::log10 (ratio) - 3.0, 0.0, 6.0);
-        r.transientGain = std::pow (10.0, -excess * (0.7 * d + 0.3) / 20.0);
-    }
-
-    r.level = 0.75 + 0.5 * std::clamp (4.0 * levelEnvelope, 0.0, 1.0);
-
-    if (r.asymAmount <= 0.0)
-    {
-        r.asymOffset = 0.0;
-        r.asymNorm = 1.0;
-    }
-    else
-    {
-        r.asymOffset = tanhApproximation (r.level * r.asymBias);
-        r.asymNorm = 1.0 / ((1.0 - r.asymOffset * r.asymOffset) * r.asymGain);
-    }
+    // 0.75 in silence, rising with the level envelope to 1.25 at a quarter of full scale.
+    r.level = 0.75 + 2.0 * std::clamp (levelEnvelope, 0.0, 0.25);
+    records[static_cast<size_t> (i)] = r;
 }
 
 float ReferenceChain::shaperStep (int channel, double x, const Record& r)
@@ -216,9 +225,14 @@ float ReferenceChain::shaperStep (int channel, double x, const Record& r)
     double y = x + r.level * r.evenAmount * (h - c.track) + (t - u) * r.oddAmount;
 
     if (r.asymAmount > 0.0)
-        y = y
-            + ((tanhApproximation (r.level * r.asymBias + y * r.asymGain) - r.asymOffset) * r.asymNorm - y)
-                  * r.asymAmount;
+    {
+        // The biased curve moved through zero and scaled to a slope of 1 there, blended in.
+        const double bias = r.level * r.asymBias;
+        const double atZero = tanhApproximation (bias);
+        const double curved =
+            (tanhApproximation (bias + y * r.asymGain) - atZero) / ((1.0 - atZero * atZero) * r.asymGain);
+        y = (1.0 - r.asymAmount) * y + r.asymAmount * curved;
+    }
 
     c.smoothed = c.smoothed + (y - x - c.smoothed) * r.smoothing;
     return static_cast<float> (c.smoothed);
@@ -268,10 +282,10 @@ void ReferenceChain::processChunk (juce::AudioBuffer<float>& buffer, int start, 
         recordStep (i, d, peak);
     }
 
+    // The tilt splits at 800 Hz: t dB on what lies above the corner, -t dB on what lies below it.
     const double t = tone.getCurrentValue();
     const bool tiltBypassed = std::abs (t) < 0.01;
-    const double tiltGain = std::pow (10.0, t / 20.0);
-    const double tiltCross = std::pow (10.0, -t / 20.0) - tiltGain;
+    const double aboveGain = juce::Decibels::decibelsToGain (t), belowGain = juce::Decibels::decibelsToGain (-t);
 
     if (ch > 0 && count > 0)
     {
@@ -314,16 +328,17 @@ void ReferenceChain::processChunk (juce::AudioBuffer<float>& buffer, int start, 
                                      * static_cast<double> (inverseGains[static_cast<size_t> (j)]);
 
             double wet = dry + harmonics;
-            state.tiltState = state.tiltState + tiltCoefficient * (wet - state.tiltState);
+            state.tiltBelow = state.tiltBelow + tiltCoefficient * (wet - state.tiltBelow);
             if (! tiltBypassed)
-                wet = wet * tiltGain + state.tiltState * tiltCross;
+                wet = (wet - state.tiltBelow) * aboveGain + state.tiltBelow * belowGain;
 
+            // A wet sample equal to dry stays dry through the mix: the crossfade rounds only once.
             float out = static_cast<float> (wet) * mk;
             if (m < 1.0f)
-                out = (m <= 0.0f || out == dry) ? dry : dry + m * (out - dry);
+                out = m <= 0.0f ? dry : crossfade (dry, out, m);
             out = out * o;
             if (p < 1.0f)
-                out = p <= 0.0f ? dry : dry + p * (out - dry);
+                out = p <= 0.0f ? dry : crossfade (dry, out, p);
 
             buffer.setSample (c, start + j, out);
             dryEnergy += static_cast<double> (dry) * dry;

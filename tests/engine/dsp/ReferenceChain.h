@@ -39,10 +39,11 @@ public:
     /** Mean square of the aligned dry input of the last buffer, per channel sample. */
     [[nodiscard]] double getDryMeanSquare() const noexcept { return dryMeanSquare; }
 
+    /** One base sample's shaper settings; the asymmetric curve's offset and scale are made where it is used. */
     struct Record
     {
         double driveGain = 0.0, evenAmount = 0.0, oddAmount = 0.0, asymAmount = 0.0, asymGain = 1.0, asymBias = 0.0,
-               smoothing = 1.0, transientGain = 1.0, level = 1.0, asymOffset = 0.0, asymNorm = 1.0;
+               smoothing = 1.0, transientGain = 1.0, level = 1.0;
     };
 
     /** The drive fields for drive d (0 .. 1); neutral at or below 0.000001. */
@@ -73,7 +74,7 @@ private:
 
     struct Channel
     {
-        double preState = 0.0, postState = 0.0, low = 0.0, track = 0.0, smoothed = 0.0, tiltState = 0.0;
+        double preState = 0.0, postState = 0.0, low = 0.0, track = 0.0, smoothed = 0.0, tiltBelow = 0.0;
         std::array<double, 4> history {};
         std::vector<float> ring, alignedDry;
     };
@@ -81,7 +82,6 @@ private:
     int dryWrite = 0;
 
     double fastEnvelope = 0.0, slowEnvelope = 0.0, levelEnvelope = 0.0;
-    double lastDrive = -1.0;
     juce::AudioBuffer<float> work;
     std::vector<Record> records;
     std::vector<float> makeupGains, inverseGains;

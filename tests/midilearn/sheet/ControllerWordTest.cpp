@@ -1,4 +1,5 @@
 #include "midilearn/sheet/ControllerWord.h"
+#include "support/DesktopWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,19 @@ SheetTheme markTheme (float scale)
     theme.scale = scale;
     return theme;
 }
+
+/** "Rescan" in a 200 x 20 word on the mark theme at scale 2, and its text width. */
+struct MarkedWord
+{
+    MarkedWord()
+    {
+        word.theme = &theme;
+        word.setSize (200, 20);
+    }
+    const SheetTheme theme = markTheme (2.0f);
+    ControllerWord word { "Rescan", "tip" };
+    const int textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+};
 
 struct Mark
 {
@@ -47,11 +61,10 @@ Mark findMark (ControllerWord& word, juce::Colour colour)
 
 TEST (ControllerWord, UnderlineMarksOnAndFocusWhereTheTextIs)
 {
-    const auto theme = markTheme (2.0f);
-    ControllerWord word ("Rescan", "tip");
-    word.theme = &theme;
-    word.setSize (200, 20);
-    const auto textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+    MarkedWord marked;
+    auto& word = marked.word;
+    const auto& theme = marked.theme;
+    const auto textWidth = marked.textWidth;
 
     word.setToggleState (true, juce::dontSendNotification);
     // Kept inside the word: min (10 + 22, 20 - 2).
@@ -75,6 +88,51 @@ TEST (ControllerWord, UnderlineMarksOnAndFocusWhereTheTextIs)
     word.setEnabled (true);
     word.setToggleState (false, juce::dontSendNotification);
     EXPECT_EQ (findMark (word, theme.accentBar).width, 0);
+}
+
+TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnWinsOverIt)
+{
+    MarkedWord marked;
+    auto& word = marked.word;
+    const auto& theme = marked.theme;
+    const auto textWidth = marked.textWidth;
+    pruma::test::DesktopWindow window (word);
+
+    struct Case
+    {
+        bool on, focused;
+        juce::Colour mark; // transparent: no underline at all
+    };
+    const Case cases[] = {
+        { false, false, {} },
+        { false, true, theme.textMuted },
+        { true, true, theme.accentBar },
+        { true, false, theme.accentBar },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.on ? "on" : "off") + (c.focused ? ", focused" : ", not focused"));
+        word.setToggleState (c.on, juce::dontSendNotification);
+        if (c.focused)
+            ASSERT_TRUE (window.grabFocus (word));
+        else
+            word.giveAwayKeyboardFocus();
+        ASSERT_EQ (word.hasKeyboardFocus (false), c.focused);
+
+        for (const auto colour : { theme.textMuted, theme.accentBar })
+        {
+            const auto mark = findMark (word, colour);
+            if (colour != c.mark)
+            {
+                EXPECT_EQ (mark.width, 0) << "no mark in " << colour.toDisplayString (true);
+                continue;
+            }
+            EXPECT_EQ (mark.x, 0);
+            EXPECT_EQ (mark.y, 18);
+            EXPECT_EQ (mark.width, textWidth);
+            EXPECT_EQ (mark.height, 2);
+        }
+    }
 }
 
 TEST (ControllerWord, WithoutAThemeTheDefaultsAndPreferredWidth)

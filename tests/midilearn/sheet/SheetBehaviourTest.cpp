@@ -244,12 +244,15 @@ TEST (SheetRefresh, ABusyEngineLockNeverBlocksAndTheNextTickCatchesUp)
 {
     SheetRig s;
     std::atomic<bool> held { false }, release { false };
+    // Let go after a while in any case: a refresh that waits on the lock then fails the timing below
+    // instead of waiting for a release this thread would only give after it.
     std::thread holder (
         [&]
         {
             const juce::ScopedLock lock (s.rig.learn().getLock());
             held = true;
-            while (! release)
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (! release && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
         });
     while (! held)
@@ -262,8 +265,9 @@ TEST (SheetRefresh, ABusyEngineLockNeverBlocksAndTheNextTickCatchesUp)
 
     const auto start = std::chrono::steady_clock::now();
     s.sheet->timerCallback();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT (took, std::chrono::milliseconds (50));
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT (tookMs, 50) << "the refresh waited on the engine lock";
     EXPECT_TRUE (s.sheet->mappings.empty()) << "the old list stays while the lock is busy";
 
     release = true;

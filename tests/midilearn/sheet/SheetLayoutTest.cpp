@@ -75,6 +75,70 @@ TEST (SheetLayout, NarrowRowsDropTheRangeColumnThenShrinkTheButtons)
     EXPECT_EQ (s.sheet->removeWidth, s.u (56));
 }
 
+TEST (SheetLayout, TheRangeColumnShowsFromRowsOf480UnitsInBothLayouts)
+{
+    // A row holds a name of at least 120 u after its 14 u pad and before a 10 u gap, CC 60 u, channel 44 u,
+    // range 92 u, two 64 u buttons and a 12 u margin: 480 u in all. Narrower rows lose the range first.
+    constexpr int fullRow = 120 + 14 + 10 + 60 + 44 + 92 + 2 * 64 + 12;
+    struct Sweep
+    {
+        const char* layout;
+        int height, fromWidth, toWidth;
+        bool wide;
+    };
+    const Sweep sweeps[] = { { "stacked", 500, 400, 900, false }, { "wide", 2000, 752, 1000, true } };
+    for (const auto& sweep : sweeps)
+    {
+        SCOPED_TRACE (sweep.layout);
+        SheetTheme theme;
+        theme.minScale = theme.maxScale = 1.0f; // units are pixels at every width
+        SheetRig s (0, theme);
+        bool sawNarrower = false, sawFull = false;
+        for (int width = sweep.fromWidth; width <= sweep.toWidth; ++width)
+        {
+            s.resize (width, sweep.height);
+            ASSERT_EQ (s.sheet->wide, sweep.wide) << width;
+            const auto row = s.sheet->listHeaderArea.getWidth();
+            sawNarrower = sawNarrower || row == fullRow - 1;
+            sawFull = sawFull || row == fullRow;
+            EXPECT_EQ (s.sheet->rangeWidth, row >= fullRow ? 92 : 0) << "editor " << width << ", row " << row;
+        }
+        EXPECT_TRUE (sawNarrower && sawFull) << "the sweep crosses the edge";
+    }
+}
+
+TEST (SheetLayout, WideDeviceListShowsTheRowsThatFitFromTwoUpToSix)
+{
+    // Room for n rows: the body's height less the size line, the 226 u of the mapping section, two titles
+    // of 36 u, two gaps of 22 u and the top 20 u, over 28 u a row.
+    struct Case
+    {
+        const char* name;
+        float scale;
+        int width, height, rows;
+    };
+    const Case cases[] = {
+        { "smallest wide sheet: room for none", 1.0f, 752, 524, 2 },
+        { "full panel: room for three", 1.0f, 1000, 2000, 3 },
+        // Only at such a scale do the units round to room for seven.
+        { "tiny scale: room for seven", 0.053f, 3000, 3000, 6 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SheetTheme theme;
+        theme.minScale = theme.maxScale = c.scale;
+        SheetRig s (0, theme);
+        for (int i = 2; i <= 9; ++i)
+            s.rig.devices->plug ("dev-" + juce::String (i));
+        s.sheet->rescanWord.onClick();
+        ASSERT_EQ (s.sheet->deviceWords.size(), 10u);
+        s.resize (c.width, c.height);
+        ASSERT_TRUE (s.sheet->wide);
+        EXPECT_EQ (s.sheet->deviceViewport.getHeight(), c.rows * s.u (28));
+    }
+}
+
 TEST (SheetLayout, DeviceRowsAndTheNoDeviceNote)
 {
     SheetRig s;
