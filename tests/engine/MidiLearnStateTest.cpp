@@ -1,4 +1,5 @@
 #include "engine/PrumaAudioProcessor.h"
+#include "support/StateBlob.h"
 
 #include "uikit/SharedSettings.h"
 
@@ -7,21 +8,12 @@
 using tarnel::midi::Mapping;
 using tarnel::midi::MidiLearn;
 
+using pruma::test::restoreState;
+using pruma::test::saveState;
+
 namespace
 {
 const char* const defaultKey = "controller.Pruma.default";
-
-juce::MemoryBlock save (PrumaAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-void restore (PrumaAudioProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
 
 Mapping mapping (const char* parameter, int cc, int channel = 0)
 {
@@ -61,11 +53,11 @@ TEST_F (MidiLearnState, RoundTripKeepsMappingsAndTheChosenDevice)
     ASSERT_TRUE (source.midiLearn.setMapping (mapping ("drive", 7)));
     ASSERT_TRUE (source.midiLearn.setMapping (toggle));
     chooseDevice (source, "hw:some-controller");
-    const auto blob = save (source);
+    const auto blob = saveState (source);
 
     PrumaAudioProcessor target;
     target.midiLearn.beginLearn ("mix");
-    restore (target, blob);
+    restoreState (target, blob);
     EXPECT_EQ (target.midiLearn.getMappings(), (std::vector<Mapping> { mapping ("drive", 7), toggle }));
     EXPECT_EQ (target.midiLearn.getChosenDevice(), "hw:some-controller");
 
@@ -78,20 +70,20 @@ TEST_F (MidiLearnState, AStateWithoutControllerLoadsAsBeforeAndTakesNoDefault)
     saveDefault ({ mapping ("mix", 21) });
 
     PrumaAudioProcessor plain; // never learned anything: its state has no "Controller" child
-    const auto blob = save (plain);
+    const auto blob = saveState (plain);
     ASSERT_FALSE (juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()))
                       ->toString()
                       .contains ("Controller"));
 
     PrumaAudioProcessor restored;
-    restore (restored, blob);
+    restoreState (restored, blob);
     restored.midiLearn.beginLearn ("drive"); // would take the default in a fresh instance
     restored.midiLearn.pumpOnce();
     EXPECT_TRUE (restored.midiLearn.getMappings().empty()) << "a restored instance never takes the default";
 
     PrumaAudioProcessor mapped;
     ASSERT_TRUE (mapped.midiLearn.setMapping (mapping ("drive", 3)));
-    restore (mapped, blob);
+    restoreState (mapped, blob);
     EXPECT_TRUE (mapped.midiLearn.getMappings().empty()) << "the restored state had none";
 
     PrumaAudioProcessor fresh;

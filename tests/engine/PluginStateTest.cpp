@@ -1,9 +1,13 @@
 #include "engine/PrumaAudioProcessor.h"
+#include "support/StateBlob.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+
+using pruma::test::restoreState;
+using pruma::test::saveState;
 
 namespace
 {
@@ -18,18 +22,6 @@ void setValue (PrumaAudioProcessor& p, const char* id, float value)
 float valueOf (const PrumaAudioProcessor& p, const char* id)
 {
     return p.parameters.getRawParameterValue (id)->load();
-}
-
-juce::MemoryBlock save (PrumaAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-void restore (PrumaAudioProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
 // JUCE's binary XML wrapping, written by hand so a test can damage any part of it.
@@ -102,10 +94,10 @@ TEST (PluginState, RoundTripRestoresValuesSizeAndStartingPoint)
     source.editorWidth = 812;
     source.editorHeight = 530;
     source.shownPreset.set (7, {});
-    const auto blob = save (source);
+    const auto blob = saveState (source);
 
     PrumaAudioProcessor target;
-    restore (target, blob);
+    restoreState (target, blob);
 
     for (auto* id : allIds)
         EXPECT_FLOAT_EQ (valueOf (target, id), valueOf (source, id)) << id;
@@ -118,7 +110,7 @@ TEST (PluginState, RoundTripRestoresValuesSizeAndStartingPoint)
     // And back again: restoring over changed values brings the saved ones.
     changeEverything (source);
     setValue (source, "drive", 1.0f);
-    restore (source, save (target));
+    restoreState (source, saveState (target));
     EXPECT_FLOAT_EQ (valueOf (source, "drive"), 77.7f);
 }
 
@@ -130,7 +122,7 @@ TEST (PluginState, UnchangedUserPresetIsSavedAndStaysUnchanged)
     source.captureUserPresetValues();
 
     PrumaAudioProcessor target;
-    restore (target, save (source));
+    restoreState (target, saveState (source));
     EXPECT_EQ (target.shownPreset.read().userPreset, "Warm Keys");
     EXPECT_TRUE (target.userPresetValuesUnchanged());
 }
@@ -143,12 +135,12 @@ TEST (PluginState, NudgedUserPresetIsNotSaved)
     setValue (source, "drive", 20.1f);
     EXPECT_FALSE (source.userPresetValuesUnchanged());
 
-    const auto blob = save (source);
+    const auto blob = saveState (source);
     EXPECT_FALSE (juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8).contains ("tnrlShownUserPreset"));
 
     PrumaAudioProcessor target;
     target.shownPreset.setUserPreset ("Stale");
-    restore (target, blob);
+    restoreState (target, blob);
     EXPECT_TRUE (target.shownPreset.read().userPreset.isEmpty());
 }
 
@@ -157,7 +149,7 @@ TEST (PluginState, EditorSizeNeedsBothDimensions)
     PrumaAudioProcessor source;
     source.editorWidth = 800;
     source.editorHeight = 0;
-    const auto blob = save (source);
+    const auto blob = saveState (source);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8);
     EXPECT_FALSE (text.contains ("editorW"));
     EXPECT_FALSE (text.contains ("editorH"));
@@ -165,7 +157,7 @@ TEST (PluginState, EditorSizeNeedsBothDimensions)
     PrumaAudioProcessor target;
     target.editorWidth = 300;
     target.editorHeight = 200;
-    restore (target, blob);
+    restoreState (target, blob);
     EXPECT_EQ (target.editorWidth.load(), 0);
     EXPECT_EQ (target.editorHeight.load(), 0);
 }
@@ -185,7 +177,7 @@ TEST_P (RestoredFields, OutOfRangeFieldsBecomeNone)
     const auto& c = GetParam();
     PrumaAudioProcessor p;
     p.shownPreset.set (3, {});
-    restore (p, wrap (std::string ("<PRUMA stateVersion=\"1\" ") + c.attributes + "/>"));
+    restoreState (p, wrap (std::string ("<PRUMA stateVersion=\"1\" ") + c.attributes + "/>"));
     EXPECT_EQ (p.shownPreset.read().startingPoint, c.startingPoint);
     EXPECT_EQ (p.editorWidth.load(), c.width);
     EXPECT_EQ (p.editorHeight.load(), c.height);
@@ -223,11 +215,11 @@ TEST_P (MalformedState, ChangesNothingNotEvenTheCounter)
     p.editorHeight = 450;
     p.shownPreset.set (2, "Mine");
     p.captureUserPresetValues();
-    restore (p, save (p));   // counter at 1
+    restoreState (p, saveState (p));   // counter at 1
     const auto before = Observed::of (p);
 
     const auto blob = GetParam().make();
-    restore (p, blob);
+    restoreState (p, blob);
     EXPECT_TRUE (Observed::of (p) == before);
 }
 
@@ -292,11 +284,11 @@ TEST_P (HostileState, IsIgnoredAsAWhole)
     p.editorHeight = 450;
     p.shownPreset.set (2, {});
     const auto before = Observed::of (p);
-    const auto saved = save (p);
+    const auto saved = saveState (p);
 
-    restore (p, GetParam().make());
+    restoreState (p, GetParam().make());
     EXPECT_TRUE (Observed::of (p) == before);
-    EXPECT_EQ (save (p), saved);
+    EXPECT_EQ (saveState (p), saved);
 }
 
 // clang-format off
@@ -320,22 +312,22 @@ TEST (PluginState, RestoredStateSavesBackAsItWasRestored)
                                "<PARAMETERS><PARAM id=\"drive\" value=\"61.5\"/><X id=\"mix\" value=\"25\"/>"
                                "<PARAM id=\"tone\" value=\"-2\"/></PARAMETERS></PRUMA>");
     PrumaAudioProcessor first;
-    restore (first, written);
+    restoreState (first, written);
     ASSERT_EQ (first.stateRestoreCount.load(), 1);
     EXPECT_FLOAT_EQ (valueOf (first, "drive"), 61.5f);
-    const auto saved = save (first);
+    const auto saved = saveState (first);
 
     PrumaAudioProcessor second;
-    restore (second, saved);
+    restoreState (second, saved);
     EXPECT_TRUE (Observed::of (second).values == Observed::of (first).values);
-    EXPECT_EQ (save (second), saved);
+    EXPECT_EQ (saveState (second), saved);
 }
 
 TEST (PluginState, ValidHandWrittenStateIsAccepted)
 {
     // The same text the malformed table damages, undamaged: proves the table tests the damage.
     PrumaAudioProcessor p;
-    restore (p, wrap (stateXml ("50")));
+    restoreState (p, wrap (stateXml ("50")));
     EXPECT_EQ (p.stateRestoreCount.load(), 1);
     EXPECT_FLOAT_EQ (valueOf (p, "drive"), 50.0f);
     EXPECT_FLOAT_EQ (valueOf (p, "mix"), 50.0f);
@@ -350,7 +342,7 @@ TEST (PluginState, RestoreCountRisesOnlyAfterTheSnapshotIsTaken)
     setValue (source, "drive", 91.0f);
     source.shownPreset.setUserPreset ("Loud");
     source.captureUserPresetValues();
-    const auto blob = save (source);
+    const auto blob = saveState (source);
 
     PrumaAudioProcessor target;
     std::atomic<bool> done { false }, sawStale { false };
@@ -359,7 +351,7 @@ TEST (PluginState, RestoreCountRisesOnlyAfterTheSnapshotIsTaken)
             if (target.stateRestoreCount.load() == 1 && target.userPresetValues[0].load() != 91.0f)
                 sawStale = true;
     });
-    restore (target, blob);
+    restoreState (target, blob);
     done = true;
     reader.join();
     EXPECT_FALSE (sawStale.load());
