@@ -215,7 +215,7 @@ TEST_P (MalformedState, ChangesNothingNotEvenTheCounter)
     p.editorHeight = 450;
     p.shownPreset.set (2, "Mine");
     p.captureUserPresetValues();
-    restoreState (p, saveState (p));   // counter at 1
+    restoreState (p, saveState (p)); // counter at 1
     const auto before = Observed::of (p);
 
     const auto blob = GetParam().make();
