@@ -24,12 +24,25 @@ bool cardShown (EditorOnScreen& s)
     return window.isShowing() && window.getWidth() > 0 && window.getBuiltTip().isNotEmpty();
 }
 
-/** True when no card comes up while the pointer rests over Drive for longer than any rest. */
+/** True when no card can come up while the pointer rests over Drive: with the pointer on the knob, one poll of
+    the card window (what JUCE's timer does) offers nothing and leaves it resting on no tip, so no rest runs
+    that could end in a card. */
 bool noCardOverDrive (EditorOnScreen& s)
 {
     if (! s.moveTo (driveCentre))
         return false;
-    return ! s.waitFor ([&] { return cardShown (s); }, longestRestMs);
+    auto& drive = s.editor->getKnob (0);
+    juce::Component* under = nullptr;
+    if (! s.waitFor (
+            [&]
+            {
+                under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+                return under == &drive || drive.isParentOf (under);
+            }))
+        return false;
+    auto& window = cardWindow (s);
+    return ! window.isTooltipsEnabled() && window.getTipFor (*under).isEmpty() && window.getDwell().currentKey.isEmpty()
+           && ! cardShown (s);
 }
 
 /** Chooses a row of the open options menu with the pointer, as a hand does: hover, then click. */

@@ -1,10 +1,12 @@
 // User presets as a user makes them: the preset menu and its dialogs driven with the pointer and the keyboard
 // of the test display, every step checked on screen and in the preset folder on disk.
 #include "EditorOnScreen.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace
 {
@@ -19,7 +21,27 @@ constexpr std::array<const char*, 4> knobIds { "drive", "tone", "mix", "output" 
 
 juce::String shownName (EditorOnScreen& s) { return s.editor->getPresetButton().getButtonText(); }
 
-/** The folder the test's own XDG_DATA_HOME gives this plug-in's presets. */
+/** Each case gets a data folder of its own, and so a preset folder of its own: a file a failed case leaves
+    behind is not in the next case's menu. */
+class EditorUserPresetWindow : public ::testing::Test
+{
+protected:
+    EditorUserPresetWindow()
+        : previous (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})),
+          dataHome (pruma::test::sandboxHome().getNonexistentChildFile (
+              juce::String ("data-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), {}, false))
+    {
+        EXPECT_TRUE (dataHome.createDirectory());
+        ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~EditorUserPresetWindow() override { ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1); }
+
+    const juce::String previous;
+    const juce::File dataHome;
+};
+
+/** The folder the case's own XDG_DATA_HOME gives this plug-in's presets. */
 juce::File presetFolder()
 {
     return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
@@ -147,7 +169,7 @@ bool dialogClosed (EditorOnScreen& s)
     return s.waitFor ([] { return noDialogLeft(); }) && s.refocus();
 }
 
-TEST (EditorUserPresetWindow, SaveChangeLoadRenameAndDeleteThroughTheMenuAndItsDialogs)
+TEST_F (EditorUserPresetWindow, SaveChangeLoadRenameAndDeleteThroughTheMenuAndItsDialogs)
 {
     EditorOnScreen screen;
     ASSERT_TRUE (screen.isReady());
@@ -245,7 +267,7 @@ TEST (EditorUserPresetWindow, SaveChangeLoadRenameAndDeleteThroughTheMenuAndItsD
 }
 
 // Escape in the save dialog saves nothing; Escape in the delete dialog keeps the file.
-TEST (EditorUserPresetWindow, EscapeCancelsTheSaveAndTheDeleteDialogs)
+TEST_F (EditorUserPresetWindow, EscapeCancelsTheSaveAndTheDeleteDialogs)
 {
     EditorOnScreen screen;
     ASSERT_TRUE (screen.isReady());
@@ -289,7 +311,7 @@ juce::StringArray listedUserPresets (PrumaAudioProcessorEditor& editor)
 }
 
 // Two instances share one preset folder: what one saves, the other lists the next time its menu is built.
-TEST (EditorUserPresetWindow, APresetSavedInOneInstanceIsListedByAnotherWhenItsMenuNextOpens)
+TEST_F (EditorUserPresetWindow, APresetSavedInOneInstanceIsListedByAnotherWhenItsMenuNextOpens)
 {
     EditorOnScreen screen;
     ASSERT_TRUE (screen.isReady());

@@ -625,13 +625,8 @@ protected:
     {
         auto* field = dialog.getTextEditor ("name");
         ASSERT_NE (field, nullptr);
-        ASSERT_TRUE (pumpUntil (
-            [&]
-            {
-                field->grabKeyboardFocus();
-                return field->hasKeyboardFocus (false);
-            }))
-            << "the name field never took the focus";
+        field->grabKeyboardFocus();
+        ASSERT_TRUE (field->hasKeyboardFocus (false)) << "the name field did not take the focus";
         for (auto c : text)
             dialog.getPeer()->handleKeyPress (juce::KeyPress (static_cast<int> (c), {}, c));
     }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
 
 namespace pruma::test
 {
 /** Shows a component as its own window on the test display, so that it can really hold keyboard
     focus and have the mouse over it. Message thread; the tests run under a virtual X server.
 
-    Every test process shares that display and its one input focus, so `grabFocus` retries while
-    another process's window holds it; once taken, JUCE keeps it until the next message is handled. */
+    Every test process shares that display and its one input focus: a case that makes one of these
+    holds the display's focus lock (its target's FOCUS filter in cmake/PrumaTesting.cmake), and one
+    made in a case that shares the display fails at once. */
 class DesktopWindow
 {
 public:
     explicit DesktopWindow (juce::Component& c) : component (c)
     {
+        if (juce::SystemStats::getEnvironmentVariable ("PRUMA_SHARED_DISPLAY", {}).isNotEmpty())
+            ADD_FAILURE() << "a window on the display other test processes use meanwhile: add this case to its "
+                             "target's FOCUS filter, so that it holds the display's focus alone";
         component.setWantsKeyboardFocus (true);
         component.setTopLeftPosition (8, 8);
         component.addToDesktop (0);
@@ -29,17 +37,26 @@ public:
     DesktopWindow (const DesktopWindow&) = delete;
     DesktopWindow& operator= (const DesktopWindow&) = delete;
 
-    /** True when the component (not a child) holds keyboard focus afterwards. */
+    /** Gives `target` the keyboard focus; true when it (not a child) holds it afterwards.
+
+        The window first takes the display's focus, and the display's focus-in event is handled
+        before `target` is focused: handled any later, JUCE would hand the focus to the window's
+        own component and take it from the target. */
     [[nodiscard]] bool grabFocus (juce::Component& target)
     {
-        for (int attempt = 0; attempt < 100; ++attempt)
+        auto* peer = component.getPeer();
+        if (peer == nullptr)
+            return false;
+        if (! peer->isFocused())
         {
-            target.grabKeyboardFocus();
-            if (target.hasKeyboardFocus (false))
-                return true;
-            juce::Thread::sleep (10);
+            // With nothing of the window focused, the focus-in event focuses it: that shows it was handled.
+            component.giveAwayKeyboardFocus();
+            peer->grabFocus();
+            if (! waitForFocusIn())
+                return false;
         }
-        return false;
+        target.grabKeyboardFocus();
+        return target.hasKeyboardFocus (false);
     }
     [[nodiscard]] bool grabFocus() { return grabFocus (component); }
 
@@ -57,6 +74,30 @@ public:
     void leave() { hover ({ -50.0f, -50.0f }); }
 
 private:
+    /** JUCE reads the display's events only when its connection has data waiting, and its own round
+        trips to the display take the focus-in off the connection unread. A property change made by
+        another client (xdotool) on this window sends an event that has JUCE read what is waiting. */
+    [[nodiscard]] bool waitForFocusIn()
+    {
+        const auto windowId = juce::String (static_cast<juce::uint64> (
+            reinterpret_cast<juce::pointer_sized_uint> (component.getPeer()->getNativeHandle())));
+        const auto handled = [this] { return component.hasKeyboardFocus (true); };
+        for (int nudge = 0; nudge < 12; ++nudge)
+        {
+            juce::ChildProcess xdotool;
+            if (! xdotool.start (juce::StringArray { "xdotool", "set_window", "--role", "pruma-test", windowId }, 0))
+            {
+                ADD_FAILURE() << "cannot start xdotool";
+                return false;
+            }
+            if (pumpUntil ([&] { return ! xdotool.isRunning() && handled(); }, 250))
+                return true;
+            (void) xdotool.waitForProcessToFinish (5000);
+        }
+        ADD_FAILURE() << "the display's focus-in never reached the window";
+        return false;
+    }
+
     juce::Component& component;
 };
 } // namespace pruma::test

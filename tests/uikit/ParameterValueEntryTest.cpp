@@ -561,14 +561,8 @@ TEST_F (EntryTest, RefusedTextShowsTheErrorOutlineAndMark)
 //==============================================================================
 namespace
 {
-struct FocusStolen
-{
-};
-
-// The entry and another box that takes focus, as one window. It notices when focus leaves the window,
-// which another test process on the shared display may cause at any time, and when the field loses focus
-// while typing without the test having clicked elsewhere: a late focus-in event from the window system
-// makes JUCE hand focus to the window itself.
+// The entry and another box that takes focus, as one window. It notices when focus leaves the window, and
+// when the field loses focus while typing without the test having clicked elsewhere.
 struct DesktopBench : juce::Component, private juce::TextEditor::Listener
 {
     explicit DesktopBench (ParameterValueEntry& e) : entry (e)
@@ -621,12 +615,11 @@ struct DesktopBench : juce::Component, private juce::TextEditor::Listener
                 getPeer()->handleKeyPress (KP (static_cast<int> (c), {}, c));
         }
     }
-    // Lets the window system and the posted callbacks run; what follows only counts with focus kept.
-    void settle()
+    // Lets the window system and the posted callbacks run; true while the focus stayed where the test put it.
+    [[nodiscard]] bool settle()
     {
         drain();
-        if (focusLeft > 0 || ! getPeer()->isFocused())
-            throw FocusStolen {};
+        return focusLeft == 0 && getPeer()->isFocused();
     }
 
     ParameterValueEntry& entry;
@@ -662,54 +655,36 @@ TEST (ParameterValueEntryOnDesktop, LeavingTheFieldAppliesAValidValueAndDropsAnI
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        bool done = false;
-        for (int attempt = 0; attempt < 30 && ! done; ++attempt)
-        {
-            juce::Thread::sleep (10 * attempt); // let the other process's focus test finish
-            TestProcessor processor { productLikeParameters() };
-            auto& output = *processor.parameters.getParameter ("output");
-            output.setValueNotifyingHost (output.convertTo0to1 (2.0f));
-            auto entry = makeEntry (output, "Output", false);
-            GestureCounter counter { output };
-            DesktopBench bench { *entry };
-            pruma::test::DesktopWindow window (bench);
-            try
-            {
-                if (! window.grabFocus())
-                    throw FocusStolen {};
-                pump (50); // the window system's focus-in event, which moves focus to the window
-                if (! window.grabFocus())
-                    throw FocusStolen {};
-                bench.clickAt ({ 40.0f, 30.0f });
-                bench.settle();
-                ASSERT_TRUE (entry->isEditing());
-                ASSERT_TRUE (entry->getTextEditor().hasKeyboardFocus (false));
+        TestProcessor processor { productLikeParameters() };
+        auto& output = *processor.parameters.getParameter ("output");
+        output.setValueNotifyingHost (output.convertTo0to1 (2.0f));
+        auto entry = makeEntry (output, "Output", false);
+        GestureCounter counter { output };
+        DesktopBench bench { *entry };
+        pruma::test::DesktopWindow window (bench);
+        ASSERT_TRUE (window.grabFocus());
+        bench.clickAt ({ 40.0f, 30.0f });
+        ASSERT_TRUE (bench.settle()) << "the focus left the window";
+        ASSERT_TRUE (entry->isEditing());
+        ASSERT_TRUE (entry->getTextEditor().hasKeyboardFocus (false));
 
-                bench.press (c.typed);
-                bench.settle();
-                EXPECT_EQ (entry->getTextEditor().getText(), c.typed);
+        bench.press (c.typed);
+        ASSERT_TRUE (bench.settle()) << "the focus left the field while typing";
+        EXPECT_EQ (entry->getTextEditor().getText(), c.typed);
 
-                bench.expectFieldFocusLoss = c.then == Then::clickElsewhere;
-                if (c.then == Then::clickElsewhere)
-                    bench.clickAt ({ 170.0f, 30.0f });
-                else
-                    bench.press (c.then == Then::returnKey ? "\r" : "\x1b");
-                bench.settle();
-            }
-            catch (const FocusStolen&)
-            {
-                continue;
-            }
-            done = true;
+        bench.expectFieldFocusLoss = c.then == Then::clickElsewhere;
+        if (c.then == Then::clickElsewhere)
+            bench.clickAt ({ 170.0f, 30.0f });
+        else
+            bench.press (c.then == Then::returnKey ? "\r" : "\x1b");
+        ASSERT_TRUE (bench.settle()) << "the focus left the window";
 
-            const float expected = c.applied ? juce::String (c.typed).getFloatValue() : 2.0f;
-            EXPECT_NEAR (output.convertFrom0to1 (output.getValue()), expected, valueTolerance);
-            EXPECT_EQ (counter.begins, c.applied ? 1 : 0);
-            expectBalanced (counter);
-            EXPECT_EQ (entry->isEditing(), c.stillEditing);
-            EXPECT_EQ (entry->isShowingError(), c.stillEditing);
-            EXPECT_EQ (entry->getDescription().isEmpty(), ! c.stillEditing);
-        }
-        EXPECT_TRUE (done) << "other processes kept taking the display's keyboard focus";
+        const float expected = c.applied ? juce::String (c.typed).getFloatValue() : 2.0f;
+        EXPECT_NEAR (output.convertFrom0to1 (output.getValue()), expected, valueTolerance);
+        EXPECT_EQ (counter.begins, c.applied ? 1 : 0);
+        expectBalanced (counter);
+        EXPECT_EQ (entry->isEditing(), c.stillEditing);
+        EXPECT_EQ (entry->isShowingError(), c.stillEditing);
+        EXPECT_EQ (entry->getDescription().isEmpty(), ! c.stillEditing);
     }
 }

@@ -586,8 +586,6 @@ TEST (CardWindowOnScreen, CardAppearsBesideTheKnobAfterTheRestAndAPressHidesIt)
     while (juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
     {
         pump (20);
-        if (! face.hasKeyboardFocus (true))
-            (void) desk.grabFocus();
         if (window.isVisible())
         {
             shownAfter = juce::Time::getMillisecondCounterHiRes() - start;

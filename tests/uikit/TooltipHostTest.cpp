@@ -65,6 +65,23 @@ const Item& itemCalled (const std::vector<Item>& items, const juce::String& text
     return none;
 }
 
+/** Clicks `button` as JUCE's own click does (posted, handled by the message loop) and runs the loop until the
+    click has been handled, listeners and onClick alike; true when it was within the time. */
+[[nodiscard]] bool clickAndWait (juce::Button& button)
+{
+    struct Handled : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override { ++clicks; }
+        int clicks = 0;
+    } handled;
+    button.addListener (&handled);
+    button.triggerClick();
+    // The listeners are told just before onClick, in the same message: once the count is up, both have run.
+    const bool done = pruma::test::pumpUntil ([&] { return handled.clicks > 0; }, 5000);
+    button.removeListener (&handled);
+    return done;
+}
+
 std::vector<Item> optionsSection (TooltipHost& host)
 {
     juce::PopupMenu menu;
@@ -128,8 +145,7 @@ TEST_P (TwoEditors, TurningTooltipsOffInOneTurnsThemOffInTheOther)
         switch (GetParam())
         {
             case Way::switchClick:
-                e.tipsKey.triggerClick();
-                plexa4::test::pump (50);
+                ASSERT_TRUE (clickAndWait (e.tipsKey)) << "the switch's click was never handled";
                 break;
             case Way::menuItem:
                 itemCalled (optionsSection (e.host), "Show tooltips").action();
@@ -323,8 +339,7 @@ TEST_F (TooltipHostTest, SwitchThatOutlivesItsHostNoLongerCallsIt)
         ASSERT_TRUE (tipsKey.onClick != nullptr);
     }
     EXPECT_TRUE (tipsKey.onClick == nullptr);
-    tipsKey.triggerClick();
-    plexa4::test::pump (50);
+    ASSERT_TRUE (clickAndWait (tipsKey)) << "the switch's click was never handled";
     EXPECT_EQ (storedValue ("showTooltips"), "absent");
 
     // The other way round: the switch goes first and the host lets go of it.
