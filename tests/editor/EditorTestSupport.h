@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PrumaAudioProcessorEditor.h"
+#include "support/FakeMouse.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,21 +83,7 @@ private:
 
 inline juce::MouseEvent mouseAt (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at)
 {
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             mods,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &c,
-             &c,
-             juce::Time::getCurrentTime(),
-             at,
-             juce::Time::getCurrentTime(),
-             1,
-             false };
+    return fakeMouseEvent (c, at, mods);
 }
 
 inline void setPlain (PrumaAudioProcessor& processor, const char* id, float plain)

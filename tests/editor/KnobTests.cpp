@@ -4,6 +4,7 @@
 #include "editor/FrameCache.h"
 #include "editor/ImagePlacement.h"
 #include "editor/PrumaKnob.h"
+#include "support/FakeMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -145,9 +146,7 @@ struct DragCounter : juce::Slider::Listener
 
 juce::MouseEvent press (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at = { 50.0f, 50.0f })
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
-             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1, false };
+    return pruma::test::fakeMouseEvent (c, at, mods);
 }
 
 class KnobGesture : public ::testing::Test

@@ -1,5 +1,6 @@
 #include "UikitTestSupport.h"
 #include "support/DesktopWindow.h"
+#include "support/FakeMouse.h"
 #include "support/TestSupport.h"
 #include "uikit/ParameterValueEntry.h"
 #include "uikit/StripUnitSuffix.h"
@@ -100,23 +101,7 @@ void type (juce::Component& target, const juce::String& text)
 
 juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> at, int mods)
 {
-    static juce::int64 timeMs = 1000000; // only forward, as a wheel's event times go
-    const juce::Time t (++timeMs);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             juce::ModifierKeys (mods),
-             juce::MouseInputSource::defaultPressure,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &target,
-             &target,
-             t,
-             at,
-             t,
-             1,
-             false };
+    return pruma::test::fakeMouseEvent (target, at, juce::ModifierKeys (mods));
 }
 
 void wheelNotch (juce::Component& target, float deltaY, int mods = 0)

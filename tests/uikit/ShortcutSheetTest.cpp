@@ -1,3 +1,4 @@
+#include "support/FakeMouse.h"
 #include "uikit/ShortcutSheet.h"
 #include "uikit/ShortcutTable.h"
 
@@ -317,22 +318,7 @@ TEST_F (SheetTest, EscapeWithoutModifiersClosesOthersGoOn)
 
 juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at)
 {
-    const juce::Time t (1000);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &c,
-             &c,
-             t,
-             at,
-             t,
-             1,
-             false };
+    return pruma::test::fakeMouseEvent (c, at, juce::ModifierKeys::leftButtonModifier);
 }
 
 TEST_F (SheetTest, ClickOnTheDimmedAreaClosesClickOnTheCardDoesNot)

@@ -1,5 +1,6 @@
 #include "UikitTestSupport.h"
 #include "support/DesktopWindow.h"
+#include "support/FakeMouse.h"
 #include "uikit/TooltipCardWindow.h"
 
 #include <gtest/gtest.h>
@@ -362,22 +363,7 @@ TEST_F (CardWindowTest, HintCallbackThatDeletesTheComponentEndsThePoll)
 
 juce::MouseEvent pressOn (juce::Component& c)
 {
-    const juce::Time t (1000);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             { 5.0f, 5.0f },
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &c,
-             &c,
-             t,
-             { 5.0f, 5.0f },
-             t,
-             1,
-             false };
+    return pruma::test::fakeMouseEvent (c, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier);
 }
 
 TEST_F (CardWindowTest, PressAnywhereOnTheFaceHidesAndSilences)
