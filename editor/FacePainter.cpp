@@ -1,7 +1,7 @@
 #include "editor/FacePainter.h"
 
-#include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
+#include "editor/EmbeddedImages.h"
 #include "editor/FaceColours.h"
 #include "editor/FaceTexture.h"
 #include "editor/ImagePlacement.h"
@@ -102,8 +102,7 @@ void paintFace (juce::Graphics& g, int width, int height)
     }
 
     // Placed exactly as the small knob frames are, so each knob sits in its collar.
-    const auto collar =
-        juce::ImageCache::getFromMemory (BinaryData::collar_small_png, BinaryData::collar_small_pngSize);
+    const auto& collar = getEmbeddedImage (EmbeddedImage::smallCollar);
     for (const auto centre : smallKnobCentres)
         drawImageAt (g, collar, at (centre), art::knobRadiusFraction * static_cast<float> (collar.getWidth()),
                      smallKnobRadiusUnits * s, art::knobCentreX, art::knobCentreY);

@@ -1,8 +1,8 @@
 #include "editor/PrumaButton.h"
 
-#include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
 #include "editor/ButtonMarks.h"
+#include "editor/EmbeddedImages.h"
 #include "editor/FaceColours.h"
 #include "editor/ImagePlacement.h"
 
@@ -12,11 +12,13 @@ juce::Image getButtonCap (ButtonCap cap)
 {
     switch (cap)
     {
-        case ButtonCap::up:  return juce::ImageCache::getFromMemory (BinaryData::button_up_png, BinaryData::button_up_pngSize);
-        case ButtonCap::lit: return juce::ImageCache::getFromMemory (BinaryData::button_lit_png, BinaryData::button_lit_pngSize);
+        case ButtonCap::up:
+            return getEmbeddedImage (EmbeddedImage::buttonUp);
+        case ButtonCap::lit:
+            return getEmbeddedImage (EmbeddedImage::buttonLit);
         case ButtonCap::down: break;
     }
-    return juce::ImageCache::getFromMemory (BinaryData::button_down_png, BinaryData::button_down_pngSize);
+    return getEmbeddedImage (EmbeddedImage::buttonDown);
 }
 
 PrumaButton::PrumaButton (bool lights)

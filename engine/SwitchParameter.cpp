@@ -1,6 +1,5 @@
 #include "engine/SwitchParameter.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace pruma
@@ -17,13 +16,14 @@ void SwitchParameter::valueChanged (bool)
     auto& parameter = static_cast<juce::AudioProcessorParameter&> (*this);
     const float stored = parameter.getValue();
 
-    if (stored >= 0.0f && stored <= 1.0f)
+    if (stored == 0.0f || stored == 1.0f)
     {
         lastValid.store (stored);
         return;
     }
 
-    // Storing the repaired value runs this again, now with a valid value; setValue tells no one.
-    parameter.setValue (std::isfinite (stored) ? std::clamp (stored, 0.0f, 1.0f) : lastValid.load());
+    // Storing the repaired value runs this again, now with 0 or 1; setValue tells no one. An in-between
+    // value is on from one half, as get() reads it.
+    parameter.setValue (std::isfinite (stored) ? (stored >= 0.5f ? 1.0f : 0.0f) : lastValid.load());
 }
 } // namespace pruma

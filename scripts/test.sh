@@ -6,6 +6,22 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${PRUMA_JOBS:-$(nproc)}"
 
+# Compile jobs: one per core and one per 1.5 GB of available memory, whichever allows fewer, at least one
+# (a sanitizer compile of the window tests takes about 0.9 GB). Read before each build, as the machine's
+# other work comes and goes. PRUMA_JOBS overrides both. Tests run one per core: they need far less.
+build_jobs() {
+    if [ -n "${PRUMA_JOBS:-}" ]; then
+        echo "$PRUMA_JOBS"
+        return
+    fi
+    local cores available_kb by_memory
+    cores="$(nproc)"
+    available_kb="$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)"
+    by_memory=$(( ${available_kb:-0} * 2 / (3 * 1024 * 1024) ))
+    [ "$by_memory" -lt 1 ] && by_memory=1
+    echo $(( by_memory < cores ? by_memory : cores ))
+}
+
 "$root/scripts/install-deps.sh"
 
 echo "== Folder rules and code format"
@@ -24,7 +40,10 @@ run_suite() {
         selection=("$@")
     fi
     cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
-    cmake --build "$build" -j "$jobs" "${targets[@]}"
+    local compile_jobs
+    compile_jobs="$(build_jobs)"
+    echo "== Building $(basename "$build") with $compile_jobs parallel jobs"
+    cmake --build "$build" -j "$compile_jobs" "${targets[@]}"
     if [ -n "${DISPLAY:-}" ]; then
         ctest --test-dir "$build" --output-on-failure -j "$jobs" "${selection[@]}"
     else

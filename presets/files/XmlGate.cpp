@@ -13,10 +13,21 @@ namespace
 {
 bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isAsciiNameChar (char c) noexcept
+// XML 1.0's NameStartChar and NameChar. JUCE's parser takes digits, '.' and '-' first too, and its writer
+// asserts on such a name and writes it back, into a document no XML reader accepts.
+bool isNameStartChar (char32_t c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-           || c == ':' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar (char32_t c) noexcept
+{
+    return isNameStartChar (c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7
+           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // Whitespace as JUCE's number readers skip it: ASCII, or iswspace in whatever locale the host set.
@@ -187,16 +198,18 @@ private:
         }
     }
 
+    // An XML name; false when none starts here. The name ends before the first character that cannot be
+    // in one, where the caller then finds what follows a name or refuses the document.
     bool name (std::string_view& out) noexcept
     {
         const auto start = pos;
         while (pos < text.size())
         {
-            const auto c = text[pos];
-            if (static_cast<unsigned char> (c) >= 0x80 || isAsciiNameChar (c))
-                ++pos;
-            else
+            char32_t c = 0;
+            const auto length = decodeUtf8 (text, pos, c); // the text is valid UTF-8 by now
+            if (length == 0 || ! (pos == start ? isNameStartChar (c) : isNameChar (c)))
                 break;
+            pos += length;
         }
         out = text.substr (start, pos - start);
         return ! out.empty();

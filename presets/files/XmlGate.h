@@ -25,12 +25,16 @@ enum class XmlVerdict
     number,                ///< a value whose leading number JUCE's readers would overflow on
     text,                  ///< character data where limits.allowText is false
     malformed              ///< anything else JUCE's writer never produces: a comment or CDATA inside the root,
-                           ///< unbalanced or mismatched tags, a repeated attribute, a stray '<' or '&'
+                           ///< unbalanced or mismatched tags, a repeated attribute, a stray '<' or '&', an
+                           ///< element or attribute name that is not an XML 1.0 Name
 };
 
 /** Checks an outside XML document strictly enough that JUCE 7.0.5's XML parser and number readers are
-    safe on it, while accepting everything juce::XmlElement's writer produces (any Unicode in names and
-    values, control characters as character references, the five escapes, the XML declaration).
+    safe on it, while accepting everything juce::XmlElement's writer produces from valid names (any
+    Unicode in values, control characters as character references, the five escapes, the XML
+    declaration). Element and attribute names must be XML 1.0 Names, as JUCE's writer asserts they are:
+    JUCE's parser reads "1a", ".b" or "-x" as names, and a state holding one would be written back into
+    a document that does not load again.
 
     Numbers: every attribute value and text run is looked at as JUCE's getIntValue, getLargeIntValue and
     getDoubleValue read it (whitespace, a sign, digits, a fraction, an exponent). Its integer part must

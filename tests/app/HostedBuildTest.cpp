@@ -361,6 +361,44 @@ TEST (HostedVST3, RestoresEveryParameterFromItsSavedStateInAFreshInstance)
         EXPECT_NEAR (findParameter (*third.instance, c.name)->getValue(), c.changedNormalised, 1.0e-4f) << c.name;
 }
 
+// A validator's state check: save, set every parameter to a value off its grid (a switch half on, or
+// next to an end), restore. A switch whose on or off meaning did not change must still read as saved.
+TEST (HostedVST3, RestoringASavedStateGivesBackEveryValueAfterValuesOffTheGrid)
+{
+    HostedBuild build;
+    ASSERT_TRUE (build.load (Format::vst3, sampleRate, blockSize)) << build.error;
+    auto& plugin = *build.instance;
+
+    for (const bool changed : { false, true })
+    {
+        for (const auto& c : parameterCases)
+            findParameter (plugin, c.name)->setValueNotifyingHost (changed ? c.changedNormalised : c.defaultNormalised);
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+
+        for (const float between : { 0.597f, 0.4f, 1.0e-7f, 0.9999f })
+        {
+            SCOPED_TRACE (juce::String (changed ? "changed" : "default") + " state, all set to "
+                          + juce::String (between));
+            for (const auto& c : parameterCases)
+                findParameter (plugin, c.name)->setValue (between);
+
+            plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+            for (const auto& c : parameterCases)
+            {
+                const auto expected = changed ? c.changedNormalised : c.defaultNormalised;
+                const auto value = findParameter (plugin, c.name)->getValue();
+                const bool isSwitch = *c.label == '\0'; // the switches alone carry no unit
+                if (isSwitch)
+                    EXPECT_EQ (value, expected) << c.name;
+                else
+                    EXPECT_NEAR (value, expected, 1.0e-4f) << c.name;
+            }
+        }
+    }
+}
+
 // A host may hold our VST3 and our LV2, or another JUCE plug-in, in one process: their JUCE copies must not
 // meet through symbols the modules export.
 TEST (HostedBuildsTogether, RunSideBySideInOneProcess)

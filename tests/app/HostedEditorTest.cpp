@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -68,6 +73,50 @@ private:
 
 using pruma::test::pump;
 
+/** Takes what the process writes to its standard error while it lives. The plug-in's own copy of JUCE
+    has no logger of ours: its assertions go there. */
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::cerr.flush();
+        std::fflush (stderr);
+        saved = ::dup (STDERR_FILENO);
+        file = ::open (path.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (saved >= 0 && file >= 0)
+            ::dup2 (file, STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { (void) finish(); }
+
+    StandardErrorCapture (const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator= (const StandardErrorCapture&) = delete;
+
+    /** Gives standard error back, passes on what was written to it, and returns that text. */
+    juce::String finish()
+    {
+        if (saved < 0)
+            return text;
+        std::cerr.flush();
+        std::fflush (stderr);
+        ::dup2 (saved, STDERR_FILENO);
+        ::close (saved);
+        saved = -1;
+        if (file >= 0)
+            ::close (file);
+        text = path.loadFileAsString();
+        path.deleteFile();
+        std::cerr << text;
+        return text;
+    }
+
+private:
+    juce::TemporaryFile temporary { ".stderr" };
+    juce::File path { temporary.getFile() };
+    int saved = -1, file = -1;
+    juce::String text;
+};
+
 TEST (HostedVST3Editor, OpensAtItsSizeKeepsItsLimitsAndAspectWhenTheHostResizesAndClosesWhileAudioRuns)
 {
     HostedBuild build;
@@ -124,5 +173,26 @@ TEST (HostedVST3Editor, OpensAtItsSizeKeepsItsLimitsAndAspectWhenTheHostResizesA
     EXPECT_EQ (again->getWidth(), 720);
     again->removeFromDesktop();
     again.reset();
+}
+
+// A host that shows the editor once and then unloads the plug-in: the plug-in's copy of JUCE shuts down
+// on the host's thread, and nothing of the editor's may still run there (a cache's timer did).
+TEST (HostedVST3Editor, OpeningClosingAndUnloadingLogsNoAssertion)
+{
+    StandardErrorCapture capture;
+    {
+        HostedBuild build;
+        ASSERT_TRUE (build.load (Format::vst3, sampleRate, blockSize)) << build.error;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (build.instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        pump (300);
+        editor->removeFromDesktop();
+        editor.reset();
+        pump (100);
+    }
+    const auto logged = capture.finish();
+    EXPECT_FALSE (logged.contains ("JUCE Assertion failure")) << logged;
 }
 } // namespace

@@ -3,10 +3,10 @@
 
 #include "WidgetTestSupport.h"
 
-#include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
 #include "editor/CoalRing.h"
 #include "editor/ConsoleButton.h"
+#include "editor/EmbeddedImages.h"
 #include "editor/ImagePlacement.h"
 #include "editor/MenuDots.h"
 #include "editor/PrumaButton.h"
@@ -46,7 +46,7 @@ juce::Image knobOnCollar (PrumaKnob& knob, float scale)
     juce::Image image (juce::Image::ARGB, juce::roundToInt (120.0f * scale), juce::roundToInt (120.0f * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
-    const auto collar = juce::ImageCache::getFromMemory (BinaryData::collar_small_png, BinaryData::collar_small_pngSize);
+    const auto& collar = getEmbeddedImage (EmbeddedImage::smallCollar);
     drawImageAt (g, collar, { 60.0f, 60.0f }, pruma::art::knobRadiusFraction * float (collar.getWidth()), 40.0f,
                  pruma::art::knobCentreX, pruma::art::knobCentreY);
     knob.paintEntireComponent (g, true);

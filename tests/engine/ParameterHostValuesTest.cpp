@@ -1,6 +1,7 @@
 // What hosts hand the parameters, through the calls JUCE 7.0.5's wrappers make.
 #include "engine/PrumaAudioProcessor.h"
 #include "engine/dsp/EngineTestSupport.h"
+#include "engine/dsp/RealtimeCheck.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -102,6 +104,12 @@ const HostValueCase hostValueCases[] = {
     { "power",   1.0f, -infF,   1.0f,  "minus_inf_keeps_on", 0.0f },
     { "power",   1.0f, -1.0f,   0.0f,  "minus_one_is_off" },
     { "auto",    0.0f,  2.0f,   1.0f,  "two_is_on" },
+    // In between, a switch is what JUCE's bool parameter reads: on from one half.
+    { "auto",    0.0f,  0.597f, 1.0f,  "above_half_is_on" },
+    { "auto",    1.0f,  0.597f, 1.0f,  "above_half_stays_on" },
+    { "power",   1.0f,  0.4f,   0.0f,  "below_half_is_off" },
+    { "power",   0.0f,  1.0e-7f, 0.0f, "next_to_off_stays_off" },
+    { "auto",    1.0f,  0.9999f, 1.0f, "next_to_on_stays_on" },
 };
 // clang-format on
 
@@ -131,6 +139,10 @@ TEST_P (HostValues, NeverReachTheParameterStateOrTheAudioUnlessTheyAreNumbersInR
         path == Path::vst3Edit && ! std::isnan (c.expectedAfterVst3Limits) ? c.expectedAfterVst3Limits : c.expected;
     const float normalised = parameter.getValue();
     EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << normalised;
+    if (parameter.isBoolean())
+    {
+        EXPECT_TRUE (normalised == 0.0f || normalised == 1.0f) << normalised;
+    }
     EXPECT_EQ (parameter.convertFrom0to1 (normalised), expected);
     EXPECT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), expected);
 
@@ -192,5 +204,33 @@ TEST (HostValues, AValueInRangeAfterANaNIsTakenAsUsual)
     EXPECT_EQ (processor.driveValue->load(), 75.0f);
     EXPECT_EQ (processor.powerValue->load(), 0.0f);
     EXPECT_EQ (power.getValue(), 0.0f);
+}
+
+// VST3 automation reaches setValue on the audio thread.
+TEST (HostValues, ASwitchValueBecomesExactlyOffOrOnWithoutAllocatingOrLocking)
+{
+    PrumaAudioProcessor processor;
+    auto& power = *processor.parameters.getParameter ("power");
+    const float sent[] = { 0.597f, 0.4f, 1.0e-7f, 0.9999f, 2.0f, -1.0f, infF, 0.5f, 0.49999f };
+    std::vector<float> read (std::size (sent));
+
+    int allocations = 0, locks = 0;
+    {
+        pruma::test::RealtimeCheck check;
+        for (size_t i = 0; i < std::size (sent); ++i)
+        {
+            power.setValue (sent[i]);
+            read[i] = power.getValue();
+        }
+        allocations = check.allocations();
+        locks = check.locks();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (locks, 0);
+
+    // Infinity keeps what was there: off, from -1.
+    const float expected[] = { 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f };
+    for (size_t i = 0; i < std::size (sent); ++i)
+        EXPECT_EQ (read[i], expected[i]) << "sent " << sent[i];
 }
 } // namespace

@@ -292,7 +292,7 @@ TEST_P (HostileState, IsIgnoredAsAWhole)
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P (Table, HostileState, ::testing::Values (
+const MalformedCase hostileStates[] = {
     MalformedCase { "invalid_utf8",       [] { return bytes ({ 0x56, 0x43, 0x32, 0x21, 0x05, 0x00, 0x00, 0x00, 0x3c, 0x4d, 0x3e, 0xff, 0x00 }); } },
     MalformedCase { "pi_then_text",       [] { return wrap ("<A><?p?>x</A>"); } },
     MalformedCase { "recursive_entity",   [] { return wrap ("<!DOCTYPE PRUMA [<!ENTITY a \"&xa;\">]><PRUMA>&a;</PRUMA>"); } },
@@ -300,9 +300,42 @@ INSTANTIATE_TEST_SUITE_P (Table, HostileState, ::testing::Values (
     MalformedCase { "nan_in_any_child",   [] { return wrap (stateWithParameters ("<X id=\"drive\" value=\"nan\"/>")); } },
     MalformedCase { "repeated_attribute", [] { return wrap (stateWithParameters ("<PARAM id=\"drive\" value=\"50\" value=\"nan\"/>")); } },
     MalformedCase { "huge_exponent",      [] { return wrap (stateWithParameters ("<PARAM id=\"drive\" value=\"1e9999999999\"/>")); } },
-    MalformedCase { "length_past_end",    [] { auto b = wrap (stateXml ("50")); b.setSize (b.getSize() - 20); return b; } }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    MalformedCase { "length_past_end",    [] { auto b = wrap (stateXml ("50")); b.setSize (b.getSize() - 20); return b; } },
+    // Names no XML allows: JUCE's parser reads them, and the saved state carried them on.
+    MalformedCase { "name_starting_with_dot", [] { return wrap ("<PRUMA stateVersion=\"1\"><PARAMETERS><PARAM id=\"drive\" value=\"33\"/>"
+                                                                "<Controller version=\"1\" .b=\"1\"/></PARAMETERS></PRUMA>"); } },
+    MalformedCase { "name_starting_with_digit", [] { return wrap ("<PRUMA stateVersion=\"1\" 1a=\"x\"><PARAMETERS>"
+                                                                  "<PARAM id=\"drive\" value=\"33\"/></PARAMETERS></PRUMA>"); } },
+    MalformedCase { "tag_starting_with_hyphen", [] { return wrap (stateWithParameters ("<PARAM id=\"drive\" value=\"33\"/><-x/>")); } },
+    MalformedCase { "name_with_a_times_sign",   [] { return wrap (stateWithParameters ("<PARAM id=\"drive\" value=\"33\" a\xC3\x97" "b=\"1\"/>")); } },
+};
 // clang-format on
+
+INSTANTIATE_TEST_SUITE_P (Table, HostileState, ::testing::ValuesIn (hostileStates),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// Whatever a restore takes, the next save writes a state that a fresh instance takes as the same.
+class AnyHostileState : public ::testing::TestWithParam<MalformedCase>
+{
+};
+
+TEST_P (AnyHostileState, SavesAfterItsRestoreWhatAFreshInstanceRestoresAsTheSame)
+{
+    PrumaAudioProcessor first;
+    restore (first, GetParam().make());
+    const auto saved = save (first);
+
+    PrumaAudioProcessor second;
+    restore (second, saved);
+    EXPECT_EQ (second.stateRestoreCount.load(), 1);
+    auto expected = Observed::of (first);
+    expected.restores = 1;
+    EXPECT_TRUE (Observed::of (second) == expected);
+    EXPECT_EQ (save (second), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AnyHostileState, ::testing::ValuesIn (hostileStates),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (PluginState, RestoredStateSavesBackAsItWasRestored)
 {

@@ -207,6 +207,10 @@ TEST_F (Persistence, UnusableDefaultTextsStoreNothing)
         "<Controller version=\"1\"><Mapping parameter=\"hidden\" cc=\"21\"/></Controller>",
         "<Controller version=\"1\"><Mapping parameter=\"mix\" cc=\"4294967317\"/></Controller>",
         "<Controller version=\"1\"><Mapping parameter=\"mix\" cc=\"21\">" + deep + "</Mapping></Controller>",
+        // Names no XML allows; the mapping itself would be usable.
+        "<Controller version=\"1\" 1a=\"x\"><Mapping parameter=\"mix\" cc=\"21\"/></Controller>",
+        "<Controller version=\"1\"><Mapping parameter=\"mix\" cc=\"21\" .b=\"1\"/></Controller>",
+        "<Controller version=\"1\"><Mapping parameter=\"mix\" cc=\"21\"/><-x/></Controller>",
     };
     for (const auto& text : texts)
     {

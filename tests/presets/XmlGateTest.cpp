@@ -93,7 +93,22 @@ INSTANTIATE_TEST_SUITE_P (Table, XmlGateTable, ::testing::Values (
     GateCase { "lt_in_value",         "<A v=\"<\"/>", V::malformed },
     GateCase { "unterminated_value",  "<A v=\"x/>", V::malformed },
     GateCase { "empty",               "", V::malformed },
-    GateCase { "not_xml",             "drive=50", V::malformed }),
+    GateCase { "not_xml",             "drive=50", V::malformed },
+    // Names: XML 1.0's NameStartChar first, NameChar after it.
+    GateCase { "names_of_every_ascii_kind", R"(<_a:b.c-d9 e1="1" :f="2" _="3"><B-2.x/></_a:b.c-d9>)", V::ok },
+    GateCase { "names_beyond_ascii",  "<\xC3\x80\xCC\x80\xC2\xB7 \xE2\x81\xB0\xE2\x80\xBF=\"1\" \xF0\x90\x80\x80=\"2\"/>", V::ok },
+    GateCase { "attribute_starts_with_digit",  R"(<PRUMA stateVersion="1" 1a="x"/>)", V::malformed },
+    GateCase { "attribute_starts_with_dot",    R"(<Controller version="1" .b="1"/>)", V::malformed },
+    GateCase { "attribute_starts_with_hyphen", R"(<A -x="1"/>)", V::malformed },
+    GateCase { "tag_starts_with_digit",        "<A><1a/></A>", V::malformed },
+    GateCase { "tag_starts_with_dot",          "<.b/>", V::malformed },
+    GateCase { "tag_starts_with_hyphen",       "<A><-x></-x></A>", V::malformed },
+    GateCase { "starts_with_middle_dot",       "<A \xC2\xB7" "b=\"1\"/>", V::malformed },
+    GateCase { "starts_with_combining_mark",   "<\xCC\x80" "a/>", V::malformed },
+    GateCase { "times_sign_inside",            "<A a\xC3\x97" "b=\"1\"/>", V::malformed },
+    GateCase { "no_break_space_inside",        "<A a\xC2\xA0" "b=\"1\"/>", V::malformed },
+    GateCase { "past_the_name_planes",         "<\xF3\xB0\x80\x80/>", V::malformed },
+    GateCase { "closing_tag_not_a_name",       "<A></.A>", V::malformed }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 // clang-format on
 

@@ -394,6 +394,9 @@ INSTANTIATE_TEST_SUITE_P (Table, HostileSettingsFile, ::testing::Values (
     HostileFileCase { "missing_val",         [] { writeFile (R"(<PROPERTIES><VALUE name="k"/></PROPERTIES>)"); } },
     HostileFileCase { "other_child",         [] { writeFile (R"(<PROPERTIES><OTHER name="k" val="1"/></PROPERTIES>)"); } },
     HostileFileCase { "repeated_name",       [] { writeFile (R"(<PROPERTIES><VALUE name="k" val="1"/><VALUE name="k" val="2"/></PROPERTIES>)"); } },
+    HostileFileCase { "name_starts_with_digit",  [] { writeFile (R"(<PROPERTIES 1a="x"><VALUE name="k" val="1"/></PROPERTIES>)"); } },
+    HostileFileCase { "name_starts_with_dot",    [] { writeFile (R"(<PROPERTIES><VALUE name="k" val="1" .b="1"/></PROPERTIES>)"); } },
+    HostileFileCase { "tag_starts_with_hyphen",  [] { writeFile (R"(<PROPERTIES><VALUE name="k" val="1"/><-x/></PROPERTIES>)"); } },
     HostileFileCase { "compressed_binary",   [] {
         // JUCE's own fallback formats are never loaded: the file is XML only.
         auto options = SharedSettingsFile::makeOptions();
