@@ -322,16 +322,16 @@ class AnyHostileState : public ::testing::TestWithParam<MalformedCase>
 TEST_P (AnyHostileState, SavesAfterItsRestoreWhatAFreshInstanceRestoresAsTheSame)
 {
     PrumaAudioProcessor first;
-    restore (first, GetParam().make());
-    const auto saved = save (first);
+    restoreState (first, GetParam().make());
+    const auto saved = saveState (first);
 
     PrumaAudioProcessor second;
-    restore (second, saved);
+    restoreState (second, saved);
     EXPECT_EQ (second.stateRestoreCount.load(), 1);
     auto expected = Observed::of (first);
     expected.restores = 1;
     EXPECT_TRUE (Observed::of (second) == expected);
-    EXPECT_EQ (save (second), saved);
+    EXPECT_EQ (saveState (second), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, AnyHostileState, ::testing::ValuesIn (hostileStates),
