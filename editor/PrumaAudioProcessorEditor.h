@@ -15,7 +15,7 @@
 #include "uikit/EditorSize.h"
 #include "uikit/FeelSlider.h"
 #include "uikit/ParameterValueEntry.h"
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 #include "uikit/ShortcutSheet.h"
 #include "uikit/ShortcutTable.h"
 #include "uikit/StripUnitSuffix.h"

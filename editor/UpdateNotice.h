@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/MenuDots.h"
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 #include "updates/Checker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

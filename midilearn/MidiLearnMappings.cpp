@@ -3,7 +3,7 @@
 
 #include "midilearn/Pump.h"
 #include "presets/files/XmlGate.h"
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <cmath>
 #include <limits>

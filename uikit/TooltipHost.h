@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 #include "uikit/TooltipCardWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>

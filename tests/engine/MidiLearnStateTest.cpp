@@ -1,7 +1,7 @@
 #include "engine/PrumaAudioProcessor.h"
 #include "support/StateBlob.h"
 
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <gtest/gtest.h>
 

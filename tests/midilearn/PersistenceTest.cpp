@@ -1,6 +1,6 @@
 #include "MidiLearnTestSupport.h"
 
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ cd "$work"
 git init -q .
 
 header() { mkdir -p "$(dirname "$1")"; echo "#pragma once" > "$1"; }
-for h in engine/Processor.h engine/dsp/Filter.h uikit/Slider.h uikit/SharedSettings.h uikit/glass/Look.h editor/Knob.h \
+for h in engine/Processor.h engine/dsp/Filter.h uikit/Slider.h uikit/settings/SharedSettings.h uikit/glass/Look.h editor/Knob.h \
          assets/Art.h presets/Store.h presets/menu/Menu.h updates/Checker.h midilearn/Learn.h midilearn/sheet/Sheet.h \
          app/Entry.h; do
     header "$h"

@@ -8,7 +8,7 @@
 //   settings_child hold-named-lock NAME MS           holds the inter-process lock NAME for MS ms
 //
 // --home also drops XDG_CONFIG_HOME, so the settings file is the default one under DIR/.config.
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uikit/ProcessLock.h"
-#include "uikit/SettingsText.h"
+#include "uikit/settings/ProcessLock.h"
+#include "uikit/settings/SettingsText.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

@@ -1,4 +1,4 @@
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include "presets/files/AtomicWrite.h"
 

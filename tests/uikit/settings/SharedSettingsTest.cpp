@@ -1,5 +1,5 @@
 #include "support/TestSupport.h"
-#include "uikit/SharedSettings.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uikit/SettingsText.h"
+#include "uikit/settings/SettingsText.h"
 
 #include "presets/files/FileReader.h"
 #include "presets/files/Paths.h"

@@ -1,6 +1,6 @@
 #include "SettingsFuzzEntry.h"
 
-#include "uikit/SettingsText.h"
+#include "uikit/settings/SettingsText.h"
 
 namespace plexa4::test
 {

@@ -1,4 +1,4 @@
-#include "uikit/ProcessLock.h"
+#include "uikit/settings/ProcessLock.h"
 
 #if JUCE_LINUX || JUCE_BSD
  #include <fcntl.h>
