@@ -1,4 +1,5 @@
 #include "midilearn/sheet/ControllerWord.h"
+#include "support/DesktopWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,36 @@ TEST (ControllerWord, UnderlineMarksOnAndFocusWhereTheTextIs)
     word.setEnabled (true);
     word.setToggleState (false, juce::dontSendNotification);
     EXPECT_EQ (findMark (word, theme.accentBar).width, 0);
+}
+
+// The on mark alone does not change as the focus arrives: a focused word shows the focus line, on or off.
+TEST (ControllerWord, AFocusedWordThatIsOnKeepsItsMarkAndShowsTheFocusAboveIt)
+{
+    const auto theme = markTheme (2.0f);
+    ControllerWord word ("Rescan", "tip");
+    word.theme = &theme;
+    word.setSize (200, 40);
+    pruma::test::DesktopWindow window (word);
+    ASSERT_TRUE (window.grabFocus());
+    const auto textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+
+    // Off: the focus line takes the mark's place, min (20 + 22, 40 - 2).
+    auto focus = findMark (word, theme.textMuted);
+    EXPECT_EQ (focus.y, 38);
+    EXPECT_EQ (focus.width, textWidth);
+
+    word.setToggleState (true, juce::dontSendNotification);
+    const auto on = findMark (word, theme.accentBar);
+    EXPECT_EQ (on.y, 38);
+    EXPECT_EQ (on.width, textWidth);
+    focus = findMark (word, theme.textMuted);
+    EXPECT_EQ (focus.x, on.x);
+    EXPECT_EQ (focus.width, textWidth);
+    EXPECT_EQ (focus.height, 2);
+    EXPECT_EQ (focus.y, 38 - 2 - 2) << "one mark thickness and a gap of one scale above the on mark";
+
+    word.giveAwayKeyboardFocus();
+    EXPECT_EQ (findMark (word, theme.textMuted).width, 0) << "without the focus only the on mark";
 }
 
 TEST (ControllerWord, WithoutAThemeTheDefaultsAndPreferredWidth)
