@@ -254,9 +254,14 @@ void ControllerSheet::open()
     if (self == nullptr)
         return;
     // The selection kept from the last opening scrolled the body to its row; the sheet still opens at its
-    // top, unless a learn already running has its row to show.
+    // top, unless a learn already running has its row to show. The device list starts at its top as well
+    // (its old position may be one of another scale, between rows), with the chosen input in view.
     if (learningId.isEmpty())
         viewport.setViewPosition (0, 0);
+    deviceViewport.setViewPosition (0, 0);
+    for (auto& word : deviceWords)
+        if (word->getToggleState())
+            scrollIntoView (deviceViewport, word->getBounds());
 
     setVisible (true);
     toFront (false);

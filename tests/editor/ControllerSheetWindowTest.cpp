@@ -457,7 +457,8 @@ TEST (ControllerSheetWindow, TabAndShiftTabStayInsideTheSheet)
     EXPECT_EQ (s.screen.processor.midiLearn.learningParameterId, "drive") << "Tab ended the learn";
 }
 
-// More inputs than the list shows: its scroll bar looks like the body's, and the last input can be chosen.
+// More inputs than the list shows: its scroll bar looks like the body's, and inputs out of view can be chosen
+// with the wheel and a click, and by keys.
 TEST (ControllerSheetWindow, EightInputsScrollInTheSheetsLook)
 {
     SheetOnScreen s (SheetOnScreen::eightPlugged());
@@ -509,6 +510,23 @@ TEST (ControllerSheetWindow, EightInputsScrollInTheSheetsLook)
         EXPECT_TRUE (last.getToggleState());
         ASSERT_TRUE (s.pointerAway());
         s.grabScreen (screen.editor->getLocalBounds(), "9-last-input-chosen-" + juce::String (width));
+
+        // By keys: three steps back lands on an input above the three in view; it comes into view, and
+        // Return chooses it.
+        auto& fifth = *sheet.deviceWords[5];
+        ASSERT_TRUE (last.hasKeyboardFocus (false)) << "the click did not focus the word";
+        ASSERT_FALSE (sheet.deviceViewport.getViewArea().intersects (fifth.getBounds()));
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* before = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_TRUE (screen.key ("shift+Tab"));
+            ASSERT_TRUE (screen.waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }));
+        }
+        ASSERT_TRUE (fifth.hasKeyboardFocus (false));
+        EXPECT_TRUE (sheet.deviceViewport.getViewArea().contains (fifth.getBounds())) << "the focus is out of view";
+        ASSERT_TRUE (screen.key ("Return"));
+        EXPECT_TRUE (screen.waitFor ([&] { return sheet.deviceId == "dev-5" && fifth.getToggleState(); }));
+        s.grabScreen (screen.editor->getLocalBounds(), "9-fifth-input-by-keys-" + juce::String (width));
 
         ASSERT_TRUE (screen.key ("Escape"));
         ASSERT_TRUE (screen.waitFor ([&] { return ! sheet.isVisible(); }));

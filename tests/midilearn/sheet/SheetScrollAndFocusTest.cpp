@@ -5,6 +5,7 @@
 
 #include <set>
 #include <typeinfo>
+#include <utility>
 
 namespace tarnel::midi::test
 {
@@ -107,6 +108,20 @@ TEST (SheetOpening, ReopeningAfterScrollingStartsAtTheTopAndKeepsTheSelection)
     const auto shown = s.sheet->viewport.getViewArea();
     EXPECT_TRUE (shown.contains (s.sheet->sizeTitleArea)) << s.sheet->sizeTitleArea.toString();
     EXPECT_TRUE (shown.contains (s.sheet->inputTitleArea)) << s.sheet->inputTitleArea.toString();
+
+    // The device list starts at its top too, or with the chosen input at its foot: never between rows.
+    auto& devices = s.sheet->deviceViewport;
+    const auto rowHeight = s.u (28);
+    for (const auto& [word, top] : { std::pair { 8, 6 * rowHeight }, std::pair { 0, 0 }, std::pair { 2, 0 } })
+    {
+        s.sheet->deviceWords[static_cast<size_t> (word)]->onClick();
+        (void) dispatchUntil ([] { return false; }, 30); // the refresh the click posts
+        devices.setViewPosition (0, rowHeight / 2 + rowHeight * 3);
+        s.sheet->close();
+        s.sheet->open();
+        EXPECT_EQ (devices.getViewPositionY(), top) << "input " << word << " chosen";
+        EXPECT_TRUE (devices.getViewArea().contains (s.sheet->deviceWords[static_cast<size_t> (word)]->getBounds()));
+    }
 
     // A learn running as the sheet opens keeps its row in view instead.
     s.sheet->close();
