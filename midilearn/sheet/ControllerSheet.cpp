@@ -3,6 +3,7 @@
 #include "midilearn/sheet/ControllerSheetRow.h"
 #include "uikit/FeelSlider.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace tarnel::midi
@@ -72,6 +73,12 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
     body.addAndMakeVisible (deviceViewport);
     deviceViewport.setViewedComponent (&deviceList, false);
     deviceViewport.setScrollBarsShown (true, false);
+    deviceViewport.setScrollBarThickness (6);
+    styleScrollBars (deviceViewport.getVerticalScrollBar());
+    // The scrolling frames draw no focus of their own; Tab goes to the parts inside them, which scroll
+    // into view when focused.
+    viewport.setWantsKeyboardFocus (false);
+    deviceViewport.setWantsKeyboardFocus (false);
 
     setTitle ("Controller");
     setDescription ("Map a hardware controller and choose the window size");
@@ -246,6 +253,15 @@ void ControllerSheet::open()
     syncSizeWords();
     if (self == nullptr)
         return;
+    // The selection kept from the last opening scrolled the body to its row; the sheet still opens at its
+    // top, unless a learn already running has its row to show. The device list starts at its top as well
+    // (its old position may be one of another scale, between rows), with the chosen input in view.
+    if (learningId.isEmpty())
+        viewport.setViewPosition (0, 0);
+    deviceViewport.setViewPosition (0, 0);
+    for (auto& word : deviceWords)
+        if (word->getToggleState())
+            scrollIntoView (deviceViewport, word->getBounds());
 
     setVisible (true);
     toFront (false);
@@ -279,7 +295,12 @@ void ControllerSheet::globalFocusChanged (juce::Component* focused)
     // Keys on a knob hidden behind the sheet would move it, and Tab from there walks the editor.
     if (focused != nullptr && isShowing() && (focused == &editor || editor.isParentOf (focused)) && focused != this
         && ! isParentOf (focused))
+    {
         grabKeyboardFocus();
+        return;
+    }
+    if (isShowing())
+        body.repaint (listHeaderArea); // the list's focus mark comes or goes
 }
 
 void ControllerSheet::watchKeysUnderneath (bool watch)
@@ -330,7 +351,11 @@ bool ControllerSheet::moveFocusWithin (bool backwards)
 {
     // JUCE's own traversal leaves a focus container past its last child (and from the container itself),
     // which would put the focus on the editor under the sheet: Tab wraps around inside instead.
-    const auto focusable = juce::KeyboardFocusTraverser().getAllComponents (this);
+    auto focusable = juce::KeyboardFocusTraverser().getAllComponents (this);
+    // A part laid out to nothing would hold the focus where nobody sees it.
+    focusable.erase (std::remove_if (focusable.begin(), focusable.end(),
+                                     [] (const juce::Component* c) { return c->getBounds().isEmpty(); }),
+                     focusable.end());
     if (focusable.empty())
         return false;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -339,7 +364,12 @@ bool ControllerSheet::moveFocusWithin (bool backwards)
     for (size_t i = 0; i < n; ++i)
         if (focusable[i] == focused || focusable[i]->isParentOf (focused))
             next = (i + (backwards ? n - 1 : 1)) % n;
-    focusable[next]->grabKeyboardFocus();
+    const SafePointer<juce::Component> target (focusable[next]);
+    target->grabKeyboardFocus();
+    // The body hears of the focus only as it enters or leaves, so a step between two of its parts shows
+    // the new one here.
+    if (target != nullptr)
+        revealComponent (target);
     return true;
 }
 
@@ -712,6 +742,8 @@ void ControllerSheet::revealComponent (juce::Component* c)
     if (deviceList.isParentOf (c))
         scrollIntoView (deviceViewport, deviceList.getLocalArea (c->getParentComponent(), c->getBounds()));
     auto bounds = body.getLocalArea (c->getParentComponent(), c->getBounds());
+    if (c == &list) // its focus shows on its header
+        bounds = bounds.getUnion (listHeaderArea);
     if (! sizeStatusArea.isEmpty())
         for (const auto& choice : sizeChoices)
             if (choice.word.get() == c)

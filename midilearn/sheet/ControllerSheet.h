@@ -68,7 +68,8 @@ public:
                      SheetTheme theme);
     ~ControllerSheet() override;
 
-    /** Attaches the sheet to the editor, covers it, reloads everything and takes keyboard focus. */
+    /** Attaches the sheet to the editor, covers it, reloads everything, scrolls to the top and takes
+        keyboard focus. */
     void open();
     /** Stops the timer, cancels a learn, hides the sheet and gives the editor keyboard focus. */
     void close();
@@ -118,7 +119,8 @@ public:
     void returnKeyPressed (int row) override;
     void deleteKeyPressed (int row) override;
 
-    /** Takes the focus back when it lands on the editor under the showing sheet. */
+    /** Takes the focus back when it lands on the editor under the showing sheet; redraws the list's focus
+        mark. */
     void globalFocusChanged (juce::Component* focused) override;
 
     /** One timer step, as the 100 ms timer runs it; tests call it without waiting. */
@@ -184,7 +186,8 @@ private:
     void onToggleClicked();
     [[nodiscard]] bool selectedIsBoolean() const;
     void scrollIntoView (juce::Viewport& view, juce::Rectangle<int> bounds);
-    /** Tab and Shift-Tab: the next or previous focusable part of the sheet, wrapping around. */
+    /** Tab and Shift-Tab: the next or previous focusable part of the sheet that has an area, wrapping
+        around, scrolled into view. */
     bool moveFocusWithin (bool backwards);
 
     /** Keys that reach the editor's own parts while the sheet shows. The window can hand the focus back

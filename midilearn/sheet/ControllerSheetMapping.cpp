@@ -20,6 +20,8 @@ void ControllerSheet::setEditingEnabled (bool on)
         c->setEnabled (on);
     toggleWord.setEnabled (on && selectedIsBoolean());
     applyWord.setEnabled (on);
+    // 7 and Follow follow their partners even while nothing is laid out, so Tab does not stop on them unseen.
+    syncWordPairs();
     if (getWidth() > 0)
         resized();
 }

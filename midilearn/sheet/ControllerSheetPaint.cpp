@@ -51,8 +51,13 @@ void ControllerSheet::paintBody (juce::Graphics& g)
             theme.drawText (g, "Range", { lx + rangeX, header.getY(), rangeWidth, header.getHeight() },
                             SheetTheme::Role::heading, theme.textMuted, left);
     }
-    g.setColour (theme.rule);
-    g.fillRect (header.getX(), header.getBottom() - 1, header.getWidth(), 1);
+    // A focused list marks nothing of its own: its header's rule becomes a focus line, as a focused word
+    // underlines itself.
+    const auto listFocused = list.hasKeyboardFocus (false);
+    const auto ruleThickness =
+        listFocused ? juce::jmax (1, juce::roundToInt (theme.scale * theme.underlineThickness)) : 1;
+    g.setColour (listFocused ? theme.textMuted : theme.rule);
+    g.fillRect (header.getX(), header.getBottom() - ruleThickness, header.getWidth(), ruleThickness);
 
     if (rows.empty())
         theme.drawText (g, searchField.getText().isNotEmpty() ? "No control has that name." : "No controls.",

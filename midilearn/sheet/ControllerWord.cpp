@@ -50,5 +50,11 @@ void ControllerWord::paintButton (juce::Graphics& g, bool highlighted, bool down
     const auto y = juce::jmin (getHeight() / 2 + juce::roundToInt (t.scale * 11.0f), getHeight() - thickness);
     g.setColour (on ? t.accentBar : t.textMuted);
     g.fillRect (x, y, w, thickness);
+    // An on word's mark alone would not change as the focus arrives: the focus line sits just above it.
+    if (on && focused)
+    {
+        g.setColour (t.textMuted);
+        g.fillRect (x, juce::jmax (0, y - thickness - juce::jmax (1, juce::roundToInt (t.scale))), w, thickness);
+    }
 }
 } // namespace tarnel::midi

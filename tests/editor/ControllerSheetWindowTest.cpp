@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -23,16 +24,73 @@ using tarnel::midi::test::makeFakeBackend;
 // Face position at 720 x 440.
 const juce::Point<int> driveCentre { 205, 250 };
 
-/** The editor on screen over one fake input, "Desk Controller". */
+/** The editor on screen over fake inputs: by default one, "Desk Controller". */
 struct SheetOnScreen
 {
-    SheetOnScreen() : devices (plugged()), screen (makeFakeBackend (devices)) {}
+    explicit SheetOnScreen (std::shared_ptr<FakeDevices> inputs = plugged())
+        : devices (std::move (inputs)), screen (makeFakeBackend (devices))
+    {
+    }
 
     static std::shared_ptr<FakeDevices> plugged()
     {
         auto d = std::make_shared<FakeDevices>();
         d->plug ("dev-1", "Desk Controller");
         return d;
+    }
+
+    /** "Desk Controller" and seven more: more inputs than the sheet's device list shows at once. */
+    static std::shared_ptr<FakeDevices> eightPlugged()
+    {
+        auto d = plugged();
+        for (int i = 2; i <= 8; ++i)
+            d->plug ("dev-" + juce::String (i), "Input " + juce::String (i));
+        return d;
+    }
+
+    /** Opens the sheet as a user does without a knob: the options menu's "Controller...". */
+    [[nodiscard]] bool openFromTheOptionsMenu()
+    {
+        if (! screen.click (screen.centreOf (screen.editor->getOptionsButton())))
+            return false;
+        juce::Component* item = nullptr;
+        const auto found = screen.waitFor (
+            [&]
+            {
+                for (const auto& row : pruma::test::shownMenuRows (*screen.editor))
+                    if (row.title == "Controller...")
+                        item = row.component;
+                return item != nullptr;
+            });
+        if (! found)
+        {
+            ADD_FAILURE() << "no \"Controller...\" in the options menu: "
+                          << pruma::test::titlesOf (pruma::test::shownMenuRows (*screen.editor)).joinIntoString (" | ");
+            return false;
+        }
+        // A menu takes no release in its first 250 ms, and highlights the row under the pointer when it polls.
+        const auto at = item->getScreenBounds().getCentre() - screen.editor->getScreenPosition();
+        if (! screen.moveTo (at))
+            return false;
+        pruma::test::pump (400);
+        if (! screen.click (at))
+            return false;
+        return opensWithTheFocus();
+    }
+
+    /** The pointer off the window, so that no hover and no tooltip card changes what a grab shows. */
+    [[nodiscard]] bool pointerAway() { return screen.xdotool ({ "mousemove", "1270", "1010" }); }
+
+    /** The list row of a control, clicked as a user would (scrolling the body to it first). */
+    [[nodiscard]] bool clickRow (const juce::String& parameterId)
+    {
+        auto& sheet = *this->sheet();
+        for (int i = 0; i < sheet.getNumRows(); ++i)
+            if (sheet.rows[static_cast<size_t> (i)].parameterId == parameterId)
+                if (auto* row = sheet.list.getComponentForRowNumber (i))
+                    return clickOn (*row) && screen.waitFor ([&] { return sheet.selectedId == parameterId; });
+        ADD_FAILURE() << "no row for " << parameterId;
+        return false;
     }
 
     [[nodiscard]] ControllerSheet* sheet() { return screen.editor->getControllerSheet(); }
@@ -57,8 +115,14 @@ struct SheetOnScreen
         const auto at = item->getScreenBounds().getCentre();
         if (! screen.xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" }))
             return false;
-        // The window gets the display's focus back a moment after the menu goes, and hands it to the knob
-        // the right-click focused; the sheet takes it from there.
+        return opensWithTheFocus();
+    }
+
+    /** After the menu item that opens the sheet: the window gets the display's focus back a moment after the
+        menu goes, and hands it to the part that had it (the knob a right-click focused); the sheet takes it
+        from there. */
+    [[nodiscard]] bool opensWithTheFocus()
+    {
         pruma::test::pump (200);
         const auto settled =
             screen.waitFor ([this] { return sheetShows() && screen.editor->getPeer()->isFocused() && focusInside(); });
@@ -136,6 +200,64 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
+
+/** Where a part of the sheet shows its focus, in the part's own coordinates, as far as the viewports around
+    it let it through: the part itself, and for the list its header too. */
+juce::Rectangle<int> visibleFocusArea (juce::Component& c, ControllerSheet& sheet)
+{
+    auto r = c.getLocalBounds();
+    if (&c == &sheet.list)
+        r = r.getUnion (c.getLocalArea (&sheet.body, sheet.listHeaderArea));
+    auto& top = static_cast<juce::Component&> (sheet);
+    for (auto* p = c.getParentComponent(); p != nullptr && p != &top; p = p->getParentComponent())
+        if (dynamic_cast<juce::Viewport*> (p) != nullptr)
+            r = r.getIntersection (c.getLocalArea (p, p->getLocalBounds()));
+    return r;
+}
+
+/** Pixels of `area` (a part's own coordinates) that differ plainly between two grabs that show the part at
+    `atA` and `atB` (editor coordinates). */
+int plainlyDiffering (const juce::Image& a, juce::Point<int> atA, const juce::Image& b, juce::Point<int> atB,
+                      juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (atA.x + x, atA.y + y), q = b.getPixelAt (atB.x + x, atB.y + y);
+            const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                       std::abs (p.getBlue() - q.getBlue()));
+            if (d > 24)
+                ++n;
+        }
+    return n;
+}
+
+/** The colour a vertical scroll bar shows most down its middle, apart from the panel behind it (the thumb;
+    its rounded ends blend into the panel), and in how many pixels. */
+std::pair<juce::Colour, int> thumbColour (const juce::Image& grab, juce::Rectangle<int> bar, juce::Colour panel)
+{
+    std::map<juce::uint32, int> seen;
+    for (int y = bar.getY(); y < bar.getBottom(); ++y)
+        if (const auto c = grab.getPixelAt (bar.getCentreX(), y).withAlpha (1.0f); c != panel)
+            ++seen[c.getARGB()];
+    std::pair<juce::Colour, int> most { {}, 0 };
+    for (const auto& [argb, n] : seen)
+        if (n > most.second)
+            most = { juce::Colour (argb), n };
+    return most;
+}
+
+/** Puts the editor back at its base size, saved for this machine, for the tests after this one. */
+struct BaseSizeAfterwards
+{
+    ~BaseSizeAfterwards()
+    {
+        screen.editor->setSize (720, 440);
+        pruma::test::pump (500); // past the size keeper's save pause
+    }
+    EditorOnScreen& screen;
+};
 
 /** The engine's mappings on a fresh processor once its pump has run, as a new instance starts. */
 std::vector<tarnel::midi::Mapping> newInstanceMappings()
@@ -333,5 +455,201 @@ TEST (ControllerSheetWindow, TabAndShiftTabStayInsideTheSheet)
     }
     EXPECT_TRUE (sheet.isVisible());
     EXPECT_EQ (s.screen.processor.midiLearn.learningParameterId, "drive") << "Tab ended the learn";
+}
+
+// More inputs than the list shows: its scroll bar looks like the body's, and inputs out of view can be chosen
+// with the wheel and a click, and by keys.
+TEST (ControllerSheetWindow, EightInputsScrollInTheSheetsLook)
+{
+    SheetOnScreen s (SheetOnScreen::eightPlugged());
+    auto& screen = s.screen;
+    ASSERT_TRUE (screen.isReady());
+    const auto theme = PrumaAudioProcessorEditor::makeSheetTheme();
+    const auto thumb = theme.panel.overlaidWith (theme.textDim.withAlpha (static_cast<juce::uint8> (0x8c)));
+    const BaseSizeAfterwards baseSize { screen };
+
+    for (const auto width : { 720, 1152 })
+    {
+        SCOPED_TRACE (width);
+        screen.editor->setSize (width, width * 440 / 720);
+        pruma::test::pump (200);
+        ASSERT_TRUE (s.openFromTheOptionsMenu());
+        auto& sheet = *s.sheet();
+        ASSERT_EQ (sheet.deviceWords.size(), 9u);
+        EXPECT_FALSE (sheet.wide);
+        EXPECT_EQ (sheet.deviceViewport.getHeight(), 3 * juce::roundToInt (28 * sheet.theme.scale));
+        auto& deviceBar = sheet.deviceViewport.getVerticalScrollBar();
+        ASSERT_TRUE (deviceBar.isShowing()) << "nine words in three rows scroll";
+        ASSERT_TRUE (s.pointerAway());
+        pruma::test::pump (200);
+
+        const auto grab = s.grabScreen (screen.editor->getLocalBounds(), "8-eight-inputs-" + juce::String (width));
+        ASSERT_TRUE (grab.isValid());
+        const auto barArea = [&] (juce::ScrollBar& bar)
+        { return screen.editor->getLocalArea (&bar, bar.getLocalBounds()); };
+        for (auto* bar : { &deviceBar, &sheet.viewport.getVerticalScrollBar() })
+        {
+            const auto [colour, pixels] = thumbColour (grab, barArea (*bar), theme.panel);
+            EXPECT_GE (pixels, 10) << "no thumb on " << (bar == &deviceBar ? "the device list" : "the body");
+            EXPECT_NEAR (colour.getRed(), thumb.getRed(), 2) << colour.toDisplayString (false);
+            EXPECT_NEAR (colour.getGreen(), thumb.getGreen(), 2) << colour.toDisplayString (false);
+            EXPECT_NEAR (colour.getBlue(), thumb.getBlue(), 2) << colour.toDisplayString (false);
+        }
+
+        // The wheel over the list brings the last input up; a click chooses it and it shows as chosen.
+        auto& last = *sheet.deviceWords.back();
+        for (int notch = 0; notch < 20 && ! sheet.deviceViewport.getViewArea().contains (last.getBounds()); ++notch)
+        {
+            ASSERT_TRUE (screen.wheel (screen.centreOf (sheet.deviceViewport), -1, false));
+            pruma::test::pump (50);
+        }
+        ASSERT_TRUE (sheet.deviceViewport.getViewArea().contains (last.getBounds())) << "the wheel left it out";
+        ASSERT_TRUE (s.clickOn (last));
+        ASSERT_TRUE (screen.waitFor ([&] { return sheet.deviceId == "dev-8"; })) << "the last input was not chosen";
+        (void) screen.waitFor ([&] { return last.getToggleState(); });
+        EXPECT_TRUE (last.getToggleState());
+        ASSERT_TRUE (s.pointerAway());
+        s.grabScreen (screen.editor->getLocalBounds(), "9-last-input-chosen-" + juce::String (width));
+
+        // By keys: three steps back lands on an input above the three in view; it comes into view, and
+        // Return chooses it.
+        auto& fifth = *sheet.deviceWords[5];
+        ASSERT_TRUE (last.hasKeyboardFocus (false)) << "the click did not focus the word";
+        ASSERT_FALSE (sheet.deviceViewport.getViewArea().intersects (fifth.getBounds()));
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* before = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_TRUE (screen.key ("shift+Tab"));
+            ASSERT_TRUE (screen.waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }));
+        }
+        ASSERT_TRUE (fifth.hasKeyboardFocus (false));
+        EXPECT_TRUE (sheet.deviceViewport.getViewArea().contains (fifth.getBounds())) << "the focus is out of view";
+        ASSERT_TRUE (screen.key ("Return"));
+        EXPECT_TRUE (screen.waitFor ([&] { return sheet.deviceId == "dev-5" && fifth.getToggleState(); }));
+        s.grabScreen (screen.editor->getLocalBounds(), "9-fifth-input-by-keys-" + juce::String (width));
+
+        ASSERT_TRUE (screen.key ("Escape"));
+        ASSERT_TRUE (screen.waitFor ([&] { return ! sheet.isVisible(); }));
+    }
+}
+
+// The row selected last time is kept, yet the sheet reopens at its top with both section titles in view.
+TEST (ControllerSheetWindow, ReopenedAfterScrollingItStartsAtTheTop)
+{
+    SheetOnScreen s (SheetOnScreen::eightPlugged());
+    auto& screen = s.screen;
+    ASSERT_TRUE (screen.isReady());
+    ASSERT_TRUE (s.openFromTheOptionsMenu());
+    auto& sheet = *s.sheet();
+    ASSERT_TRUE (s.clickRow ("tone"));
+    ASSERT_TRUE (screen.wheel (screen.centreOf (sheet.viewport), -10, false));
+    ASSERT_TRUE (screen.waitFor ([&] { return ! sheet.viewport.getViewArea().contains (sheet.sizeTitleArea); }))
+        << "the wheel did not scroll the body";
+    ASSERT_TRUE (s.pointerAway());
+    s.grabScreen (screen.editor->getLocalBounds(), "a-scrolled-down");
+    ASSERT_TRUE (screen.key ("Escape"));
+    ASSERT_TRUE (screen.waitFor ([&] { return ! sheet.isVisible(); }));
+
+    ASSERT_TRUE (s.openFromTheOptionsMenu());
+    ASSERT_EQ (s.sheet(), &sheet);
+    pruma::test::pump (300); // a few of the sheet's ticks
+    EXPECT_EQ (sheet.viewport.getViewPositionY(), 0);
+    const auto shown = sheet.viewport.getViewArea();
+    EXPECT_TRUE (shown.contains (sheet.sizeTitleArea)) << "WINDOW SIZE cut off: " << shown.toString();
+    EXPECT_TRUE (shown.contains (sheet.inputTitleArea)) << "INPUT cut off: " << shown.toString();
+    EXPECT_EQ (sheet.selectedId, "tone") << "the selection is kept";
+    ASSERT_TRUE (s.pointerAway());
+    s.grabScreen (screen.editor->getLocalBounds(), "b-reopened");
+}
+
+// Tab all the way round with a mapping open: every stop has an area and looks different while it has the
+// focus than in another grab of the same cycle; no stop is a scrolling frame.
+TEST (ControllerSheetWindow, AFullTabCycleShowsTheFocusAtEveryStop)
+{
+    SheetOnScreen s (SheetOnScreen::eightPlugged());
+    auto& screen = s.screen;
+    ASSERT_TRUE (screen.isReady());
+    // A switch: its mapping shows the Follow / Toggle row too.
+    ASSERT_TRUE (screen.processor.midiLearn.setMapping ({ "power", 20, 1, 0.0f, 1.0f, false, false }));
+    ASSERT_TRUE (s.openFromTheOptionsMenu());
+    auto& sheet = *s.sheet();
+    ASSERT_TRUE (s.clickRow ("power"));
+    ASSERT_TRUE (screen.waitFor ([&] { return sheet.applyWord.isShowing() && sheet.followWord.isShowing(); }));
+    ASSERT_TRUE (s.pointerAway());
+
+    struct Place
+    {
+        juce::Point<int> origin;      // editor coordinates
+        juce::Rectangle<int> visible; // where its focus shows, in the part's own coordinates
+    };
+    std::vector<juce::Component*> stops;
+    std::vector<juce::Image> grabs;
+    std::vector<std::map<juce::Component*, Place>> places;
+    for (int i = 0; i < 60; ++i)
+    {
+        auto* before = juce::Component::getCurrentlyFocusedComponent();
+        const auto moved = [&] { return juce::Component::getCurrentlyFocusedComponent() != before; };
+        ASSERT_TRUE (screen.key ("Tab"));
+        if (! screen.waitFor (moved))
+        {
+            ASSERT_TRUE (screen.key ("Tab")); // the display lost the first press under load
+        }
+        ASSERT_TRUE (screen.waitFor (moved)) << "Tab " << i << " moved nothing";
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_TRUE (s.focusInside()) << "Tab " << i << " left the sheet";
+        if (! stops.empty() && now == stops.front())
+            break;
+        ASSERT_EQ (std::find (stops.begin(), stops.end(), now), stops.end())
+            << now->getTitle() << " came round before the first stop";
+        stops.push_back (now);
+        pruma::test::pump (150); // painted, the list's header too
+        grabs.push_back (s.grabScreen (
+            screen.editor->getLocalBounds(),
+            "tab-" + juce::String (stops.size()).paddedLeft ('0', 2) + "-"
+                + now->getTitle().retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")));
+        ASSERT_TRUE (grabs.back().isValid());
+        std::map<juce::Component*, Place> here;
+        for (auto* c : juce::KeyboardFocusTraverser().getAllComponents (&sheet))
+            here[c] = { screen.editor->getLocalPoint (c, juce::Point<int>()), visibleFocusArea (*c, sheet) };
+        places.push_back (std::move (here));
+    }
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), stops.front()) << "Tab never came round";
+    EXPECT_GE (stops.size(), 25u) << "Close, Rescan, sizes, nine inputs, the list, the row's words, the mapping";
+    for (juce::Component* expected :
+         { static_cast<juce::Component*> (&sheet.list), static_cast<juce::Component*> (&sheet.lowResWord),
+           static_cast<juce::Component*> (&sheet.followWord), static_cast<juce::Component*> (&sheet.fromField),
+           static_cast<juce::Component*> (sheet.deviceWords.front().get()),
+           static_cast<juce::Component*> (sheet.deviceWords.back().get()) })
+        EXPECT_NE (std::find (stops.begin(), stops.end(), expected), stops.end()) << expected->getTitle();
+
+    for (size_t i = 0; i < stops.size(); ++i)
+    {
+        auto* stop = stops[i];
+        const auto& mine = places[i].at (stop);
+        EXPECT_EQ (dynamic_cast<juce::Viewport*> (stop), nullptr) << "stop " << i << " is a scrolling frame";
+        if (mine.visible.isEmpty())
+        {
+            ADD_FAILURE() << stop->getTitle() << " (stop " << i << ") has the focus out of view";
+            continue;
+        }
+        // Against the grab where the most of it shows without the focus.
+        size_t other = i;
+        juce::Rectangle<int> common;
+        for (size_t j = 0; j < stops.size(); ++j)
+            if (const auto it = places[j].find (stop); j != i && it != places[j].end())
+                if (const auto both = mine.visible.getIntersection (it->second.visible);
+                    both.getWidth() * both.getHeight() > common.getWidth() * common.getHeight())
+                {
+                    common = both;
+                    other = j;
+                }
+        if (other == i)
+        {
+            ADD_FAILURE() << stop->getTitle() << " never shows without the focus";
+            continue;
+        }
+        EXPECT_GE (plainlyDiffering (grabs[i], mine.origin, grabs[other], places[other].at (stop).origin, common), 6)
+            << stop->getTitle() << " (stop " << i << ") shows no focus";
+    }
 }
 } // namespace

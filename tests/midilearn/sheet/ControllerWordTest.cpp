@@ -90,7 +90,7 @@ TEST (ControllerWord, UnderlineMarksOnAndFocusWhereTheTextIs)
     EXPECT_EQ (findMark (word, theme.accentBar).width, 0);
 }
 
-TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnWinsOverIt)
+TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnKeepsItsMark)
 {
     MarkedWord marked;
     auto& word = marked.word;
@@ -101,12 +101,12 @@ TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnWinsOverIt)
     struct Case
     {
         bool on, focused;
-        juce::Colour mark; // transparent: no underline at all
+        juce::Colour mark; // under the text; transparent: no underline at all
     };
     const Case cases[] = {
         { false, false, {} },
         { false, true, theme.textMuted },
-        { true, true, theme.accentBar },
+        { true, true, theme.accentBar }, // the focus line then sits above it
         { true, false, theme.accentBar },
     };
     for (const auto& c : cases)
@@ -124,7 +124,13 @@ TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnWinsOverIt)
             const auto mark = findMark (word, colour);
             if (colour != c.mark)
             {
-                EXPECT_EQ (mark.width, 0) << "no mark in " << colour.toDisplayString (true);
+                if (c.on && c.focused)
+                {
+                    EXPECT_EQ (mark.width, textWidth) << "the focus line shows, above the on mark";
+                    EXPECT_LT (mark.y + mark.height, 18);
+                }
+                else
+                    EXPECT_EQ (mark.width, 0) << "no mark in " << colour.toDisplayString (true);
                 continue;
             }
             EXPECT_EQ (mark.x, 0);
@@ -133,6 +139,36 @@ TEST (ControllerWord, KeyboardFocusUnderlinesMutedAndOnWinsOverIt)
             EXPECT_EQ (mark.height, 2);
         }
     }
+}
+
+// The on mark alone does not change as the focus arrives: a focused word shows the focus line, on or off.
+TEST (ControllerWord, AFocusedWordThatIsOnKeepsItsMarkAndShowsTheFocusAboveIt)
+{
+    const auto theme = markTheme (2.0f);
+    ControllerWord word ("Rescan", "tip");
+    word.theme = &theme;
+    word.setSize (200, 40);
+    pruma::test::DesktopWindow window (word);
+    ASSERT_TRUE (window.grabFocus());
+    const auto textWidth = juce::roundToInt (std::ceil (theme.getTextWidth (SheetTheme::Role::word, "Rescan")));
+
+    // Off: the focus line takes the mark's place, min (20 + 22, 40 - 2).
+    auto focus = findMark (word, theme.textMuted);
+    EXPECT_EQ (focus.y, 38);
+    EXPECT_EQ (focus.width, textWidth);
+
+    word.setToggleState (true, juce::dontSendNotification);
+    const auto on = findMark (word, theme.accentBar);
+    EXPECT_EQ (on.y, 38);
+    EXPECT_EQ (on.width, textWidth);
+    focus = findMark (word, theme.textMuted);
+    EXPECT_EQ (focus.x, on.x);
+    EXPECT_EQ (focus.width, textWidth);
+    EXPECT_EQ (focus.height, 2);
+    EXPECT_EQ (focus.y, 38 - 2 - 2) << "one mark thickness and a gap of one scale above the on mark";
+
+    word.giveAwayKeyboardFocus();
+    EXPECT_EQ (findMark (word, theme.textMuted).width, 0) << "without the focus only the on mark";
 }
 
 TEST (ControllerWord, WithoutAThemeTheDefaultsAndPreferredWidth)
