@@ -116,6 +116,7 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
         auto& knob = getKnob (static_cast<int> (i));
         knob.onValueChange = [this] { refreshPresetName(); };
         knob.onInteractionStart = [this] { closeValueEntries(); };
+        knob.setMenuLookAndFeel (&look);
     }
 
     previousButton.onClick = [this] { stepStartingPoint (-1); };
@@ -580,6 +581,7 @@ void PrumaAudioProcessorEditor::showPresetMenu()
 {
     const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&look); // a menu takes no look from its button; its submenus take the menu's
     menu.addSectionHeader ("STARTING POINTS");
     buildStartingPoints (menu);
     presetMenuOpen = true;
@@ -762,6 +764,7 @@ juce::PopupMenu PrumaAudioProcessorEditor::buildOptionsMenu()
     }
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&look); // a menu takes no look from its button; its submenus take the menu's
     updateNotice.addToMenu (menu);
     menu.addSectionHeader ("INPUT CALIBRATION");
     menu.addSubMenu ("Character trim", trim);
