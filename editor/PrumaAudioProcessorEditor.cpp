@@ -116,6 +116,7 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
         auto& knob = getKnob (static_cast<int> (i));
         knob.onValueChange = [this] { refreshPresetName(); };
         knob.onInteractionStart = [this] { closeValueEntries(); };
+        knob.setMenuLookAndFeel (&look);
     }
 
     previousButton.onClick = [this] { stepStartingPoint (-1); };
@@ -214,8 +215,19 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
 PrumaAudioProcessorEditor::~PrumaAudioProcessorEditor()
 {
     cancelKnobGestures();
-    optionsButton.setLookAndFeel (nullptr);
-    presetButton.setLookAndFeel (nullptr);
+    // `look` goes with the editor: whatever still wears it lets go first, the menus still open included
+    // (those of the knobs are windows of their own).
+    const auto letGo = [this] (juce::Component& c)
+    {
+        if (&c.getLookAndFeel() == &look)
+            c.setLookAndFeel (nullptr);
+    };
+    for (auto* child : getChildren())
+        letGo (*child);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i))
+            letGo (*window);
 }
 
 void PrumaAudioProcessorEditor::applySavedSize (int stateWidth, int stateHeight)
@@ -580,6 +592,7 @@ void PrumaAudioProcessorEditor::showPresetMenu()
 {
     const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&look); // a menu takes no look from its button; its submenus take the menu's
     menu.addSectionHeader ("STARTING POINTS");
     buildStartingPoints (menu);
     presetMenuOpen = true;
@@ -797,13 +810,14 @@ juce::PopupMenu PrumaAudioProcessorEditor::buildOptionsMenu()
 void PrumaAudioProcessorEditor::showOptionsMenu()
 {
     const juce::Component::SafePointer<PrumaAudioProcessorEditor> self (this);
-    buildOptionsMenu().showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (&optionsButton).withParentComponent (this),
-        [self] (int id)
-        {
-            if (self != nullptr)
-                self->handlePresetMenuResult (id);
-        });
+    auto menu = buildOptionsMenu();
+    menu.setLookAndFeel (&look); // a menu takes no look from its button; its submenus take the menu's
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withParentComponent (this),
+                        [self] (int id)
+                        {
+                            if (self != nullptr)
+                                self->handlePresetMenuResult (id);
+                        });
 }
 
 void PrumaAudioProcessorEditor::setInputCalibration (float decibels)

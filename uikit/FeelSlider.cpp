@@ -190,6 +190,8 @@ void FeelSlider::mouseDown (const juce::MouseEvent& e)
                     slider->resetToDefaultInGesture();
                 });
             }
+            // A menu takes no look from the component it drops from.
+            menu.setLookAndFeel (menuLook != nullptr ? menuLook : &getLookAndFeel());
             menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
             return;
         }

@@ -45,6 +45,10 @@ public:
     void endStepGesture();
     [[nodiscard]] bool isStepGestureHeld() const noexcept { return stepNotification != nullptr; }
 
+    /** The look of the right-click menu; null (the default) gives the slider's own. The look must
+        outlive the slider. */
+    void setMenuLookAndFeel (juce::LookAndFeel* look) noexcept { menuLook = look; }
+
     [[nodiscard]] static FeelSlider* fromSafePointer (const juce::Component::SafePointer<juce::Component>& pointer);
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -62,6 +66,7 @@ private:
     void resetDragTracking (const juce::MouseEvent&);
 
     SliderFeel feel;
+    juce::LookAndFeel* menuLook = nullptr;
     WheelStepper wheelStepper;
     juce::Point<float> dragPosition, lastMousePosition;
     bool fineDrag = false;

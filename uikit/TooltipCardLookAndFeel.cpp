@@ -16,6 +16,16 @@ using Chars = std::basic_string<juce::juce_wchar>;
 constexpr juce::juce_wchar noBreakSpace = 0x00a0;
 constexpr juce::juce_wchar wordJoiner = 0x2060;
 
+// Placement: regions of at least this weight are hard (the card also tries just outside them).
+constexpr float hardWeight = 1.5f;
+// Slides along a side go in steps of this many pixels, each pixel off centre costing 1/slideCost.
+constexpr float slideStep = 4.0f, slideCost = 1000.0f;
+// Each pixel farther from the target than the usual gap costs 1/farCost; beside a target it explains,
+// 1/besideCost: 40 px as much as covering a whole control.
+constexpr float farCost = 500.0f, besideCost = 40.0f;
+// Covering the middle of a soft region (its central half) costs its weight this many times more.
+constexpr float middleCost = 3.0f;
+
 Chars toChars (const juce::String& text)
 {
     Chars chars;
@@ -340,6 +350,8 @@ juce::Rectangle<int> TooltipCardLookAndFeel::getTooltipBounds (const juce::Strin
         else
         {
             request.target = a;
+            request.besideTarget = true;
+            request.roundTarget = anchor->round;
             if (const auto c = anchor->clearance; c > 0.0f)
             {
                 request.avoid.push_back ({ { a.getX(), a.getY() - c, a.getWidth(), c }, 4.0f });
@@ -380,7 +392,7 @@ juce::Rectangle<int> TooltipCardLookAndFeel::placeCard (const Placement& request
         Side side;
     };
     std::vector<Candidate> candidates;
-    candidates.reserve (28);
+    candidates.reserve (28 + 2 * static_cast<size_t> ((tw + cw + th + ch) / slideStep + 2.0f));
 
     const std::array<float, 3> xs { tx + tw / 2.0f - cw / 2.0f, tx, tx + tw - cw };
     const std::array<float, 3> ys { ty + th / 2.0f - ch / 2.0f, ty, ty + th - ch };
@@ -399,6 +411,23 @@ juce::Rectangle<int> TooltipCardLookAndFeel::placeCard (const Placement& request
         candidates.push_back ({ tx - 8.0f - cw, y, off + 0.06f, Side::left });
     }
 
+    // Slides along each side, from corner to corner: on a crowded face the free place beside a control is
+    // seldom centred or edge-aligned on it.
+    for (auto x = tx - cw; x <= tx + tw; x += slideStep)
+    {
+        const auto cx = clampX (x);
+        const auto off = 0.01f + std::abs (cx - xs[0]) / slideCost;
+        candidates.push_back ({ cx, ty - 8.0f - ch, request.preferBelow ? off + 0.03f : off, Side::above });
+        candidates.push_back ({ cx, ty + th + 8.0f, request.preferBelow ? off : off + 0.03f, Side::below });
+    }
+    for (auto y = ty - ch; y <= ty + th; y += slideStep)
+    {
+        const auto cy = clampY (y);
+        const auto off = 0.01f + std::abs (cy - ys[0]) / slideCost;
+        candidates.push_back ({ tx + tw + 8.0f, cy, off + 0.05f, Side::right });
+        candidates.push_back ({ tx - 8.0f - cw, cy, off + 0.06f, Side::left });
+    }
+
     // Escapes: just past the hard regions a base position runs into.
     const auto baseCount = candidates.size();
     for (size_t i = 0; i < baseCount; ++i)
@@ -408,7 +437,8 @@ juce::Rectangle<int> TooltipCardLookAndFeel::placeCard (const Placement& request
         std::optional<juce::Rectangle<float>> hit;
         for (const auto& region : request.avoid)
         {
-            if (region.weight < 1.5f || region.area.isEmpty() || rect.isEmpty() || ! rect.intersects (region.area))
+            if (region.weight < hardWeight || region.area.isEmpty() || rect.isEmpty()
+                || ! rect.intersects (region.area))
                 continue;
             hit = hit.has_value() ? hit->getUnion (region.area) : region.area;
         }
@@ -449,6 +479,19 @@ juce::Rectangle<int> TooltipCardLookAndFeel::placeCard (const Placement& request
     }
 
     const auto cardArea = juce::jmax (cw * ch, 1.0f);
+    const auto gapToTarget = [&] (juce::Rectangle<float> rect)
+    {
+        if (request.roundTarget)
+        {
+            const auto centre = target.getCentre();
+            const auto nearest = juce::Point<float> (juce::jlimit (rect.getX(), rect.getRight(), centre.x),
+                                                     juce::jlimit (rect.getY(), rect.getBottom(), centre.y));
+            return juce::jmax (nearest.getDistanceFrom (centre) - juce::jmin (tw, th) / 2.0f, 0.0f);
+        }
+        const auto gx = juce::jmax (0.0f, tx - rect.getRight(), rect.getX() - (tx + tw));
+        const auto gy = juce::jmax (0.0f, ty - rect.getBottom(), rect.getY() - (ty + th));
+        return std::sqrt (gx * gx + gy * gy);
+    };
     std::optional<juce::Point<float>> best;
     float bestScore = 0.0f;
     for (const auto& c : candidates)
@@ -464,10 +507,16 @@ juce::Rectangle<int> TooltipCardLookAndFeel::placeCard (const Placement& request
         {
             const auto overlap = rect.getIntersection (region.area);
             score += area (overlap) * region.weight / juce::jmax (juce::jmin (area (region.area), cardArea), 1.0f);
+            // Over the middle of a soft region (a control of the face) the card hides it, not just an edge.
+            if (region.weight < hardWeight)
+            {
+                const auto middle =
+                    region.area.withSizeKeepingCentre (region.area.getWidth() / 2.0f, region.area.getHeight() / 2.0f);
+                if (const auto middleArea = area (middle); middleArea > 0.0f)
+                    score += area (rect.getIntersection (middle)) / middleArea * region.weight * middleCost;
+            }
         }
-        const auto gx = juce::jmax (0.0f, tx - (c.x + cw), c.x - (tx + tw));
-        const auto gy = juce::jmax (0.0f, ty - (c.y + ch), c.y - (ty + th));
-        score += juce::jmax (std::sqrt (gx * gx + gy * gy) - 8.0f, 0.0f) / 500.0f;
+        score += juce::jmax (gapToTarget (rect) - 8.0f, 0.0f) / (request.besideTarget ? besideCost : farCost);
 
         if (! best.has_value() || score < bestScore - 0.0001f)
         {

@@ -68,6 +68,8 @@ public:
         bool isControl = false;
         /** When above 0, bands this high directly above and below the area are avoided strongly. */
         float clearance = 0.0f;
+        /** The thing shown is the circle inside the area (a rotary knob): nearness is measured to it. */
+        bool round = false;
     };
 
     /** What the placement step is asked. */
@@ -81,6 +83,10 @@ public:
         bool hasZone = false; // a large anchor: its inner corners are candidates too
         juce::Rectangle<float> zone;
         float margin = 0.0f;
+        /** The card explains the target itself (not a place by the pointer): keeping near it weighs about
+            as much as keeping clear, so the card does not cross the face to a free place. */
+        bool besideTarget = false;
+        bool roundTarget = false; // nearness counts from the circle inside the target
     };
 
     Style style;

@@ -18,6 +18,26 @@ bool isFaceControl (juce::Component& c)
            || dynamic_cast<juce::Label*> (&c) != nullptr;
 }
 
+bool hasTextBox (const juce::Slider& slider) { return slider.getTextBoxPosition() != juce::Slider::NoTextBox; }
+
+/** What a control shows of its bounds: a rotary knob its circle (the square inside it), a slider's value
+    text 20 px above and below it. */
+juce::Rectangle<float> controlRegion (juce::Component& c, juce::Rectangle<float> area)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (&c);
+    if (slider == nullptr)
+        return area;
+    if (slider->isRotary())
+    {
+        const auto side = juce::jmin (area.getWidth(), area.getHeight()) * juce::MathConstants<float>::sqrt2 / 2.0f;
+        area = area.withSizeKeepingCentre (side, side);
+    }
+    if (hasTextBox (*slider))
+        area = { area.getX(), area.getY() - 20.0f, juce::jmax (area.getWidth(), 0.0f),
+                 juce::jmax (area.getHeight() + 40.0f, 0.0f) };
+    return area;
+}
+
 juce::String structuredCard (const TooltipCardLookAndFeel::CardText& card)
 {
     const auto separator = juce::String::charToString (TooltipCardLookAndFeel::pieceSeparator);
@@ -342,7 +362,12 @@ std::optional<TooltipCardLookAndFeel::Anchor> TooltipCardWindow::anchorFor (cons
     TooltipCardLookAndFeel::Anchor anchor;
     anchor.area = parent->getLocalArea (candidate, candidate->getLocalBounds());
     anchor.isControl = isControl (*candidate);
-    anchor.clearance = dynamic_cast<juce::Slider*> (candidate) != nullptr ? 20.0f : 0.0f;
+    if (auto* slider = dynamic_cast<juce::Slider*> (candidate))
+    {
+        // The bands keep a slider's value text free; a slider without one has nothing there.
+        anchor.clearance = hasTextBox (*slider) ? 20.0f : 0.0f;
+        anchor.round = slider->isRotary();
+    }
     return anchor;
 }
 
@@ -369,12 +394,7 @@ std::vector<detail::Avoid> TooltipCardWindow::avoidOnFace (juce::Rectangle<int> 
             else if (area == anchorArea)
                 continue;
             else if (isFaceControl (*child))
-                regions.push_back ({ dynamic_cast<juce::Slider*> (child) != nullptr ? juce::Rectangle<float> (
-                                         static_cast<float> (area.getX()), static_cast<float> (area.getY()) - 20.0f,
-                                         static_cast<float> (juce::jmax (area.getWidth(), 0)),
-                                         static_cast<float> (juce::jmax (area.getHeight() + 40, 0)))
-                                                                                    : area.toFloat(),
-                                     1.0f });
+                regions.push_back ({ controlRegion (*child, area.toFloat()), 1.0f });
             else if (tooltipOf (*child).isEmpty())
                 visit (*child);
             else

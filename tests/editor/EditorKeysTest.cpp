@@ -211,6 +211,25 @@ TEST (EditorOptionsMenu, TrimAndReducedEffectsActAtOnce)
     EXPECT_EQ (raw (f.processor, "incal"), 0.0f);
 }
 
+// The menus wear the editor's glass look, which goes with the editor: closing it with its menus open must
+// leave none of them on it (JUCE asserts when a look-and-feel dies in use).
+TEST (EditorOptionsMenu, ClosingTheEditorWithItsMenusOpenLeavesNoneOnItsLook)
+{
+    EditorFixture f;
+    f.editor->setVisible (true);
+    f.editor->showOptionsMenu();
+    f.editor->showPresetMenu();
+    int menus = 0;
+    for (auto* child : f.editor->getChildren())
+        if (dynamic_cast<plexa4::glass::GlassLookAndFeel*> (&child->getLookAndFeel()) != nullptr
+            && child != &f.editor->getOptionsButton() && child != &f.editor->getPresetButton())
+            ++menus;
+    EXPECT_EQ (menus, 2) << "the options and preset menus, in the editor and in its look";
+
+    f.editor.reset(); // the test's main fails on the assertion
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
 // The title, the logo, the small value boxes with the readout, and the switch labels with the maker line, in
 // face units: the cards keep clear of them at every size, and all four are hard for the placement.
 TEST (EditorTooltips, CardsKeepClearOfTheFacesWordsAtEverySize)

@@ -74,7 +74,7 @@ struct TooltipsBackOn
     EditorOnScreen& screen;
 };
 
-TEST (EditorTooltipWindow, RestingOverDriveShowsItsCardOffTheKnobAndClearOfTheFaceWords)
+TEST (EditorTooltipWindow, RestingOverDriveShowsItsCardOffTheKnobsAndTheFacesWords)
 {
     EditorOnScreen screen;
     ASSERT_TRUE (screen.isReady());
@@ -95,16 +95,21 @@ TEST (EditorTooltipWindow, RestingOverDriveShowsItsCardOffTheKnobAndClearOfTheFa
     EXPECT_TRUE (card.footer.contains ("turns these off")) << card.footer;
     EXPECT_TRUE (screen.shot ("tooltip-drive-card"));
 
-    // The card is on the face, off the knob it explains and clear of the face's words and value boxes. Other
-    // knobs weigh less: at this size no place of the card's size is free of them all, so it may lie over one.
+    // The card is on the face, off the knob it explains, and clear of the logo, the value boxes with the readout,
+    // and the switches' labels. At this size every place of the card's size beside Drive lies over the title or
+    // over the middles of the small knobs: the title gives way, a control does not.
     const auto bounds = window.getBounds();
     EXPECT_TRUE (screen.editor->getLocalBounds().reduced (6).contains (bounds)) << bounds.toString();
     const auto& drive = screen.editor->getKnob (0);
     EXPECT_FALSE (bounds.intersects (drive.getBounds())) << bounds.toString() << " on " << drive.getBounds().toString();
     EXPECT_FALSE (bounds.contains (driveCentre)) << "the card hides the pointer";
-    for (const auto& avoid : screen.editor->tooltipAvoidAreas())
-        EXPECT_FALSE (bounds.toFloat().intersects (avoid.area))
-            << bounds.toString() << " on the face's words at " << avoid.area.toString();
+    const auto words = screen.editor->tooltipAvoidAreas();
+    for (size_t i = 1; i < words.size(); ++i)
+        EXPECT_FALSE (bounds.toFloat().intersects (words[i].area))
+            << bounds.toString() << " on the face's words at " << words[i].area.toString();
+    for (int knob = 1; knob < 4; ++knob)
+        EXPECT_FALSE (bounds.contains (screen.editor->getKnob (knob).getBounds().getCentre()))
+            << bounds.toString() << " over the middle of a small knob";
 
     // Leaving the knob takes the card away.
     ASSERT_TRUE (screen.moveTo (emptyFace));

@@ -499,6 +499,43 @@ TEST (CardWindowAvoid, FaceRegionsByKindSizeAndVisibility)
     EXPECT_EQ (withoutTheAnchor.size(), expected.size() - 1) << "the card's own target is no obstacle";
 }
 
+// What a rotary knob shows is its circle, and a slider without a value text has nothing above or below it.
+TEST (CardWindowAvoid, SliderRegionsFollowWhatTheSliderShows)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component face;
+    juce::Slider plainKnob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
+        knobWithValue (juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow),
+        fader (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    face.setSize (600, 400);
+    face.setVisible (true);
+    plainKnob.setBounds (20, 100, 100, 100);
+    knobWithValue.setBounds (200, 100, 100, 120);
+    fader.setBounds (400, 100, 30, 200);
+    for (auto* c : { &plainKnob, &knobWithValue, &fader })
+    {
+        c->setTooltip ("Knob - turn");
+        face.addAndMakeVisible (c);
+    }
+    FakeWindow window (&face, 850);
+
+    const auto side = 100.0f * juce::MathConstants<float>::sqrt2 / 2.0f;
+    const auto regions = window.avoidOnFace ({ 0, 0, 0, 0 });
+    ASSERT_EQ (regions.size(), 3u);
+    EXPECT_EQ (regions[0].area, juce::Rectangle<float> (side, side).withCentre ({ 70.0f, 150.0f }));
+    EXPECT_EQ (regions[1].area,
+               juce::Rectangle<float> (side, side).withCentre ({ 250.0f, 160.0f }).expanded (0.0f, 20.0f));
+    EXPECT_EQ (regions[2].area, juce::Rectangle<float> (400.0f, 100.0f, 30.0f, 200.0f));
+
+    for (auto* knob : { &plainKnob, &knobWithValue })
+    {
+        const auto anchor = window.anchorFor ({}, knob->getBounds().getCentre());
+        ASSERT_TRUE (anchor.has_value());
+        EXPECT_TRUE (anchor->round);
+        EXPECT_FLOAT_EQ (anchor->clearance, knob == &plainKnob ? 0.0f : 20.0f);
+    }
+}
+
 class PaintedFace : public juce::Component
 {
 public:
@@ -588,8 +625,9 @@ TEST (CardWindowOnScreen, CardAppearsBesideTheKnobAfterTheRestAndAPressHidesIt)
 
     const auto bounds = window.getBounds();
     EXPECT_TRUE (face.getLocalBounds().contains (bounds)) << bounds.toString();
-    EXPECT_FALSE (bounds.intersects (knob.getBounds().expanded (0, 20)))
-        << "clear of the knob and its bands: " << bounds.toString();
+    // A knob without a value text has no bands to keep free: the card sits just beside it.
+    EXPECT_FALSE (bounds.intersects (knob.getBounds())) << "clear of the knob: " << bounds.toString();
+    EXPECT_TRUE (bounds.intersects (knob.getBounds().expanded (9))) << "8 px beside the knob: " << bounds.toString();
     EXPECT_FALSE (window.isOpaque());
 
     // A press through the window system: the global watch hides the card at once.
