@@ -66,11 +66,76 @@ plexa4::ui::SliderFeel feelFor (juce::RangedAudioParameter* parameter, bool perc
     return feel;
 }
 
-struct TextPair
+// What a control tells the user: its tooltip card (a title, " — ", then the explanation; none when empty)
+// and its accessible title and description.
+struct ControlText
 {
+    const char* tooltip;
     const char* title;
     const char* description;
 };
+
+namespace texts
+{
+constexpr ControlText drive { "DRIVE \xe2\x80\x94 the one sound, deeper; 0\xe2\x80\x93"
+                              "100 %. Drag; SHIFT = fine; wheel = 5 % steps; double-click = 20 %",
+                              "Drive", "" };
+constexpr ControlText tone { "TONE \xe2\x80\x94 tilt around 800 Hz on the saturated path; "
+                             "\xc2\xb1 6 dB. Wheel = 0.5 dB steps; double-click = 0 dB",
+                             "Tone", "" };
+constexpr ControlText mix { "MIX \xe2\x80\x94 parallel blend, dry stays time-aligned; 0\xe2\x80\x93"
+                            "100 %. Wheel = 5 % steps; double-click = 100 %",
+                            "Mix", "" };
+constexpr ControlText output { "OUTPUT \xe2\x80\x94 final trim; \xc2\xb1 12 dB. Wheel = 0.5 dB "
+                               "steps; double-click = 0 dB",
+                               "Output", "" };
+constexpr ControlText autoSwitch { "AUTO \xe2\x80\x94 loudness-matched Drive (\xc2\xb1 0.5 LU "
+                                   "measured); click or press A to defeat",
+                                   "Auto loudness compensation", "" };
+constexpr ControlText power { "", "Power", "" };
+constexpr ControlText options { "Options \xe2\x80\x94 input calibration, presets, tooltips, "
+                                "keyboard shortcuts; press O",
+                                "Options", "Input calibration, presets, tooltips and the shortcut guide" };
+constexpr ControlText tips { "", "Tooltips", "Turns the hover tips off and on" };
+constexpr ControlText previous { "Previous starting point \xe2\x80\x94 load the previous source setting; [ key",
+                                 "Previous starting point", "" };
+constexpr ControlText next { "Next starting point \xe2\x80\x94 load the next source setting; ] key",
+                             "Next starting point", "" };
+constexpr ControlText presets { "Starting points \xe2\x80\x94 choose a source setting, or one you "
+                                "saved; Input Cal stays where you set it",
+                                "Starting points", "" };
+} // namespace texts
+
+void describe (juce::Component& control, const ControlText& text)
+{
+    if (*text.tooltip != 0)
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&control))
+            client->setTooltip (juce::CharPointer_UTF8 (text.tooltip));
+    plexa4::ui::setAccessibleText (control, juce::CharPointer_UTF8 (text.title),
+                                   juce::CharPointer_UTF8 (text.description));
+    control.setWantsKeyboardFocus (true);
+}
+
+plexa4::ui::TooltipCardLookAndFeel::Style makeCardStyle()
+{
+    plexa4::ui::TooltipCardLookAndFeel::Style cardStyle;
+    cardStyle.fillColour = pruma::ui::colours::boxFill;
+    cardStyle.edgeColour = pruma::ui::colours::cardEdge;
+    cardStyle.shadowColour = pruma::ui::colours::cardShadow;
+    cardStyle.titleColour = pruma::ui::colours::cardTitle;
+    cardStyle.bodyColour = pruma::ui::colours::ink;
+    cardStyle.noteColour = pruma::ui::colours::cardNote;
+    cardStyle.cornerRadius = 3.0f;
+    cardStyle.uppercaseTitle = true;
+    cardStyle.boldTitle = false;
+    cardStyle.titleKerning = 0.22f;
+    cardStyle.titleHeight = 10.0f;
+    cardStyle.bodyHeight = 12.5f;
+    cardStyle.noteHeight = 11.5f;
+    cardStyle.margin = 20.0f;
+    cardStyle.tintFromFace = false;
+    return cardStyle;
+}
 } // namespace
 
 PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& processorToUse)
@@ -123,20 +188,18 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     nextButton.onClick = [this] { stepStartingPoint (+1); };
     presetButton.onClick = [this] { showPresetMenu(); };
 
-    presetButton.setTooltip (juce::CharPointer_UTF8 ("Starting points \xe2\x80\x94 choose a source setting, or one you "
-                                                     "saved; Input Cal stays where you set it"));
-    previousButton.setTooltip (
-        juce::CharPointer_UTF8 ("Previous starting point \xe2\x80\x94 load the previous source setting; [ key"));
-    nextButton.setTooltip (
-        juce::CharPointer_UTF8 ("Next starting point \xe2\x80\x94 load the next source setting; ] key"));
-    for (auto [button, title] :
-         { std::pair<juce::Component*, const char*> { &previousButton, "Previous starting point" },
-           { &nextButton, "Next starting point" },
-           { &presetButton, "Starting points" } })
-    {
-        plexa4::ui::setAccessibleText (*button, title, {});
-        button->setWantsKeyboardFocus (true);
-    }
+    for (auto [control, text] : { std::pair<juce::Component*, const ControlText*> { &driveKnob, &texts::drive },
+                                  { &toneKnob, &texts::tone },
+                                  { &mixKnob, &texts::mix },
+                                  { &outputKnob, &texts::output },
+                                  { &autoButton, &texts::autoSwitch },
+                                  { &powerButton, &texts::power },
+                                  { &optionsButton, &texts::options },
+                                  { &tipsKey, &texts::tips },
+                                  { &previousButton, &texts::previous },
+                                  { &nextButton, &texts::next },
+                                  { &presetButton, &texts::presets } })
+        describe (*control, *text);
 
     readout.setName ("Input and output peak dBFS; power and Auto state");
     refreshPresetName();
@@ -149,54 +212,9 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
 
     setWantsKeyboardFocus (true);
 
-    driveKnob.setTooltip (juce::CharPointer_UTF8 ("DRIVE \xe2\x80\x94 the one sound, deeper; 0\xe2\x80\x93"
-                                                  "100 %. Drag; SHIFT = fine; wheel = 5 % steps; double-click = 20 %"));
-    toneKnob.setTooltip (juce::CharPointer_UTF8 ("TONE \xe2\x80\x94 tilt around 800 Hz on the saturated path; "
-                                                 "\xc2\xb1 6 dB. Wheel = 0.5 dB steps; double-click = 0 dB"));
-    mixKnob.setTooltip (juce::CharPointer_UTF8 ("MIX \xe2\x80\x94 parallel blend, dry stays time-aligned; 0\xe2\x80\x93"
-                                                "100 %. Wheel = 5 % steps; double-click = 100 %"));
-    outputKnob.setTooltip (juce::CharPointer_UTF8 ("OUTPUT \xe2\x80\x94 final trim; \xc2\xb1 12 dB. Wheel = 0.5 dB "
-                                                   "steps; double-click = 0 dB"));
-    autoButton.setTooltip (juce::CharPointer_UTF8 ("AUTO \xe2\x80\x94 loudness-matched Drive (\xc2\xb1 0.5 LU "
-                                                   "measured); click or press A to defeat"));
-    optionsButton.setTooltip (juce::CharPointer_UTF8 ("Options \xe2\x80\x94 input calibration, presets, tooltips, "
-                                                      "keyboard shortcuts; press O"));
-
     coalRing.setName ("coal");
 
-    const std::initializer_list<std::pair<juce::Component*, TextPair>> accessibility {
-        { &driveKnob, { "Drive", "" } },
-        { &toneKnob, { "Tone", "" } },
-        { &mixKnob, { "Mix", "" } },
-        { &outputKnob, { "Output", "" } },
-        { &autoButton, { "Auto loudness compensation", "" } },
-        { &powerButton, { "Power", "" } },
-        { &optionsButton, { "Options", "Input calibration, presets, tooltips and the shortcut guide" } },
-        { &tipsKey, { "Tooltips", "Turns the hover tips off and on" } },
-    };
-    for (const auto& [component, text] : accessibility)
-    {
-        plexa4::ui::setAccessibleText (*component, text.title, text.description);
-        component->setWantsKeyboardFocus (true);
-    }
-
-    plexa4::ui::TooltipCardLookAndFeel::Style cardStyle;
-    cardStyle.fillColour = pruma::ui::colours::boxFill;
-    cardStyle.edgeColour = pruma::ui::colours::cardEdge;
-    cardStyle.shadowColour = pruma::ui::colours::cardShadow;
-    cardStyle.titleColour = pruma::ui::colours::cardTitle;
-    cardStyle.bodyColour = pruma::ui::colours::ink;
-    cardStyle.noteColour = pruma::ui::colours::cardNote;
-    cardStyle.cornerRadius = 3.0f;
-    cardStyle.uppercaseTitle = true;
-    cardStyle.boldTitle = false;
-    cardStyle.titleKerning = 0.22f;
-    cardStyle.titleHeight = 10.0f;
-    cardStyle.bodyHeight = 12.5f;
-    cardStyle.noteHeight = 11.5f;
-    cardStyle.margin = 20.0f;
-    cardStyle.tintFromFace = false;
-    tooltipHost.getWindow().setCardStyle (cardStyle);
+    tooltipHost.getWindow().setCardStyle (makeCardStyle());
     tooltipHost.bindSwitch (tipsKey, {});
     tooltipHost.getWindow().extraAvoidAreas = [this] { return tooltipAvoidAreas(); };
 
