@@ -21,8 +21,6 @@ class PrumaButton : public juce::ToggleButton
 public:
     explicit PrumaButton (bool lightsWhenOn);
 
-    [[nodiscard]] bool getLightsWhenOn() const noexcept { return lightsWhenOn; }
-
     /** The cap a button shows: pressed is always down; otherwise lit, up or down by the state. */
     [[nodiscard]] static ButtonCap capFor (bool lightsWhenOn, bool on, bool down) noexcept;
 

@@ -19,7 +19,6 @@ public:
     /** kind: heroKind (91 frames, Drive) or smallKind (61 frames, Tone, Mix, Output). */
     explicit PrumaKnob (int kind);
 
-    [[nodiscard]] int getKind() const noexcept { return kind; }
     [[nodiscard]] bool isDragActive() const noexcept { return dragActive; }
 
     /** Ends whatever gesture is in progress: a held wheel or arrow-key gesture, then a drag as a

@@ -24,8 +24,6 @@ public:
 
     /** Sets the accent pair and the accent-coloured ids (menu highlight, text selection, caret). */
     void setAccent (juce::Colour accent, juce::Colour hotAccent);
-    [[nodiscard]] juce::Colour getAccent() const noexcept { return accent; }
-    [[nodiscard]] juce::Colour getHotAccent() const noexcept { return hotAccent; }
 
     /** The knob cap for `diameter` logical pixels at `scale` physical pixels per logical pixel,
         valid until its entry is replaced. Its logical side is getKnobImageSide (diameter). */
