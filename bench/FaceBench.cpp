@@ -1,4 +1,4 @@
-#include "editor/FacePainter.h"
+#include "editor/widgets/FacePainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

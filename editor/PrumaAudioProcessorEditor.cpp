@@ -1,7 +1,7 @@
 #include "editor/PrumaAudioProcessorEditor.h"
 
-#include "editor/FaceColours.h"
-#include "editor/FacePainter.h"
+#include "editor/widgets/FaceColours.h"
+#include "editor/widgets/FacePainter.h"
 #include "engine/ParameterIds.h"
 #include "engine/StartingPoints.h"
 #include "uikit/glass/Fonts.h"

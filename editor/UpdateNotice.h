@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MenuDots.h"
+#include "editor/widgets/MenuDots.h"
 #include "uikit/settings/SharedSettings.h"
 #include "updates/Checker.h"
 

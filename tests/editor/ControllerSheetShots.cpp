@@ -1,7 +1,7 @@
 // Not a test: renders the controller sheet over the editor in the states a user meets, to PNGs.
 // Usage: pruma_controller_sheet_shots <folder>
 
-#include "editor/FacePainter.h"
+#include "editor/widgets/FacePainter.h"
 #include "editor/PrumaAudioProcessorEditor.h"
 #include "midilearn/MidiLearnTestSupport.h"
 

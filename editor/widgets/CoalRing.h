@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ScaledFrames.h"
+#include "editor/widgets/ScaledFrames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "editor/Logo.h"
+#include "editor/widgets/Logo.h"
 
 #include "assets/MakerLogo.h"
 

@@ -1,6 +1,6 @@
-#include "editor/ConsoleButton.h"
+#include "editor/widgets/ConsoleButton.h"
 
-#include "editor/FaceColours.h"
+#include "editor/widgets/FaceColours.h"
 #include "uikit/glass/Fonts.h"
 
 namespace pruma::ui

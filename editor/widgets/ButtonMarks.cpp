@@ -1,6 +1,6 @@
-#include "editor/ButtonMarks.h"
+#include "editor/widgets/ButtonMarks.h"
 
-#include "editor/FaceColours.h"
+#include "editor/widgets/FaceColours.h"
 
 namespace pruma::ui
 {

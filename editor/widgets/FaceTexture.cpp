@@ -1,4 +1,4 @@
-#include "editor/FaceTexture.h"
+#include "editor/widgets/FaceTexture.h"
 
 #include <cmath>
 #include <cstdint>

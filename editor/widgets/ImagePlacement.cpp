@@ -1,4 +1,4 @@
-#include "editor/ImagePlacement.h"
+#include "editor/widgets/ImagePlacement.h"
 
 namespace pruma::ui
 {

@@ -1,10 +1,10 @@
-#include "editor/TipsKey.h"
+#include "editor/widgets/TipsKey.h"
 
 #include "assets/PrumaArtGeometry.h"
-#include "editor/ButtonMarks.h"
-#include "editor/FaceColours.h"
-#include "editor/ImagePlacement.h"
-#include "editor/PrumaButton.h"
+#include "editor/widgets/ButtonMarks.h"
+#include "editor/widgets/FaceColours.h"
+#include "editor/widgets/ImagePlacement.h"
+#include "editor/widgets/PrumaButton.h"
 #include "uikit/glass/Fonts.h"
 
 namespace pruma::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ScaledFrames.h"
+#include "editor/widgets/ScaledFrames.h"
 #include "uikit/FeelSlider.h"
 
 #include <optional>

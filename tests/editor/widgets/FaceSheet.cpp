@@ -1,7 +1,7 @@
 // Not a test: renders the face at a size and display scale to a PNG, as the editor caches it.
 // Usage: pruma_face_sheet <out.png> <width> <height> <scale>
 
-#include "editor/FacePainter.h"
+#include "editor/widgets/FacePainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

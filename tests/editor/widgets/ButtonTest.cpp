@@ -1,8 +1,8 @@
 #include "WidgetTestSupport.h"
-#include "editor/ConsoleButton.h"
-#include "editor/MenuDots.h"
-#include "editor/PrumaButton.h"
-#include "editor/TipsKey.h"
+#include "editor/widgets/ConsoleButton.h"
+#include "editor/widgets/MenuDots.h"
+#include "editor/widgets/PrumaButton.h"
+#include "editor/widgets/TipsKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "WidgetTestSupport.h"
 #include "assets/PrumaArtGeometry.h"
-#include "editor/CoalRing.h"
-#include "editor/FrameCache.h"
-#include "editor/ImagePlacement.h"
-#include "editor/PrumaKnob.h"
+#include "editor/widgets/CoalRing.h"
+#include "editor/widgets/FrameCache.h"
+#include "editor/widgets/ImagePlacement.h"
+#include "editor/widgets/PrumaKnob.h"
 #include "support/FakeMouse.h"
 
 #include <gtest/gtest.h>

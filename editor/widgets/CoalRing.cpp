@@ -1,8 +1,8 @@
-#include "editor/CoalRing.h"
+#include "editor/widgets/CoalRing.h"
 
 #include "assets/PrumaArtGeometry.h"
-#include "editor/FrameCache.h"
-#include "editor/ImagePlacement.h"
+#include "editor/widgets/FrameCache.h"
+#include "editor/widgets/ImagePlacement.h"
 
 namespace pruma::ui
 {

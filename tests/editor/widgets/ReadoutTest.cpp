@@ -1,4 +1,4 @@
-#include "editor/SignalReadout.h"
+#include "editor/widgets/SignalReadout.h"
 
 #include <gtest/gtest.h>
 

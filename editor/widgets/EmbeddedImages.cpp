@@ -1,4 +1,4 @@
-#include "editor/EmbeddedImages.h"
+#include "editor/widgets/EmbeddedImages.h"
 
 #include "assets/BinaryData.h"
 

@@ -4,15 +4,15 @@
 #include "WidgetTestSupport.h"
 
 #include "assets/PrumaArtGeometry.h"
-#include "editor/CoalRing.h"
-#include "editor/ConsoleButton.h"
-#include "editor/EmbeddedImages.h"
-#include "editor/ImagePlacement.h"
-#include "editor/MenuDots.h"
-#include "editor/PrumaButton.h"
-#include "editor/PrumaKnob.h"
-#include "editor/SignalReadout.h"
-#include "editor/TipsKey.h"
+#include "editor/widgets/CoalRing.h"
+#include "editor/widgets/ConsoleButton.h"
+#include "editor/widgets/EmbeddedImages.h"
+#include "editor/widgets/ImagePlacement.h"
+#include "editor/widgets/MenuDots.h"
+#include "editor/widgets/PrumaButton.h"
+#include "editor/widgets/PrumaKnob.h"
+#include "editor/widgets/SignalReadout.h"
+#include "editor/widgets/TipsKey.h"
 
 namespace
 {

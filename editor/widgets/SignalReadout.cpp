@@ -1,6 +1,6 @@
-#include "editor/SignalReadout.h"
+#include "editor/widgets/SignalReadout.h"
 
-#include "editor/FaceColours.h"
+#include "editor/widgets/FaceColours.h"
 #include "uikit/glass/Fonts.h"
 
 #include <cmath>

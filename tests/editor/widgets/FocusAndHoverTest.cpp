@@ -1,9 +1,9 @@
 #include "WidgetTestSupport.h"
-#include "editor/ConsoleButton.h"
-#include "editor/MenuDots.h"
-#include "editor/PrumaButton.h"
-#include "editor/PrumaKnob.h"
-#include "editor/TipsKey.h"
+#include "editor/widgets/ConsoleButton.h"
+#include "editor/widgets/MenuDots.h"
+#include "editor/widgets/PrumaButton.h"
+#include "editor/widgets/PrumaKnob.h"
+#include "editor/widgets/TipsKey.h"
 #include "support/DesktopWindow.h"
 
 #include <gtest/gtest.h>

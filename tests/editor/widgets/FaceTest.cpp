@@ -1,6 +1,6 @@
-#include "editor/FacePainter.h"
-#include "editor/FaceTexture.h"
-#include "editor/Logo.h"
+#include "editor/widgets/FacePainter.h"
+#include "editor/widgets/FaceTexture.h"
+#include "editor/widgets/Logo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "editor/FacePainter.h"
+#include "editor/widgets/FacePainter.h"
 
 #include "assets/PrumaArtGeometry.h"
-#include "editor/EmbeddedImages.h"
-#include "editor/FaceColours.h"
-#include "editor/FaceTexture.h"
-#include "editor/ImagePlacement.h"
-#include "editor/Logo.h"
+#include "editor/widgets/EmbeddedImages.h"
+#include "editor/widgets/FaceColours.h"
+#include "editor/widgets/FaceTexture.h"
+#include "editor/widgets/ImagePlacement.h"
+#include "editor/widgets/Logo.h"
 #include "uikit/glass/Fonts.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "editor/MenuDots.h"
+#include "editor/widgets/MenuDots.h"
 
-#include "editor/ButtonMarks.h"
-#include "editor/FaceColours.h"
+#include "editor/widgets/ButtonMarks.h"
+#include "editor/widgets/FaceColours.h"
 
 namespace pruma::ui
 {

@@ -1,10 +1,10 @@
-#include "editor/PrumaButton.h"
+#include "editor/widgets/PrumaButton.h"
 
 #include "assets/PrumaArtGeometry.h"
-#include "editor/ButtonMarks.h"
-#include "editor/EmbeddedImages.h"
-#include "editor/FaceColours.h"
-#include "editor/ImagePlacement.h"
+#include "editor/widgets/ButtonMarks.h"
+#include "editor/widgets/EmbeddedImages.h"
+#include "editor/widgets/FaceColours.h"
+#include "editor/widgets/ImagePlacement.h"
 
 namespace pruma::ui
 {

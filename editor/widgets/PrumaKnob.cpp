@@ -1,9 +1,9 @@
-#include "editor/PrumaKnob.h"
+#include "editor/widgets/PrumaKnob.h"
 
 #include "assets/PrumaArtGeometry.h"
-#include "editor/FaceColours.h"
-#include "editor/FrameCache.h"
-#include "editor/ImagePlacement.h"
+#include "editor/widgets/FaceColours.h"
+#include "editor/widgets/FrameCache.h"
+#include "editor/widgets/ImagePlacement.h"
 
 namespace pruma::ui
 {

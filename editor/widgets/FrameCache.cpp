@@ -1,4 +1,4 @@
-#include "editor/FrameCache.h"
+#include "editor/widgets/FrameCache.h"
 
 #include "assets/BinaryData.h"
 #include "assets/PrumaArtGeometry.h"
