@@ -83,7 +83,8 @@ fi
 
 sleep 3 # the window's first paints, the caches' first frames
 
-ticks() { awk '{ print $14 + $15 }' "$1"; }
+# utime + stime, fields 14 and 15 of stat; the name in parentheses before them may hold spaces ("Pruma Saturator").
+ticks() { sed 's/^.*) //' "$1" | awk '{ print $12 + $13 }'; }
 hz="$(getconf CLK_TCK)"
 total_before="$(ticks /proc/$app_pid/stat)" main_before="$(ticks /proc/$app_pid/task/$app_pid/stat)"
 start_ns="$(date +%s%N)"
