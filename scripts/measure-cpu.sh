@@ -9,7 +9,7 @@
 #   --reduce-effects "reduceVisualEffects" on in the shared settings of the run's fresh home
 #   --pointer-on-drive  the pointer rests on the Drive knob (its tooltip card shows over the ring);
 #                    without it the pointer stays off the window
-#   --perf FILE      also records a profile of the span with perf (which adds its own cost to the figures)
+#   --perf FILE      also records a profile of the span with perf (Debian: linux-perf; it adds its own cost)
 # Prints one line: size, signal, effects, total %, message thread %. Builds nothing. Run it under
 # flock /tmp/pruma-jack.lock, as everything that starts jackd.
 set -euo pipefail
