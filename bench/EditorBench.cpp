@@ -1,7 +1,10 @@
 #include "editor/PrumaAudioProcessorEditor.h"
+#include "editor/widgets/WidgetTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 // The editor's steady cost: what one display frame costs with audio playing. A frame runs animateFrame and
@@ -93,6 +96,76 @@ void animatedFrame (benchmark::State& state)
     state.counters["ringRenders"] = desk.editor.getCoalRing().getScaledFrames().getRenderCount();
 }
 
+// A drum bus on the meters: a hit every 250 ms jumps from -60 dBFS to -3 dBFS (57 dB) and decays with a
+// 60 ms time constant; the added harmonics follow the level's square, as a saturator's do.
+struct DrumLevel
+{
+    static constexpr double hitPeriod = 0.25;
+    float peakAt (double t) const
+    {
+        const auto sinceHit = std::fmod (t, hitPeriod);
+        return std::max (0.001f, 0.7f * static_cast<float> (std::exp (-sinceHit / 0.06)));
+    }
+    float heatAt (double t) const
+    {
+        const auto level = peakAt (t) / 0.7f;
+        return 0.3f * level * level;
+    }
+};
+
+// The display's refresh at 60 Hz with a drum bus playing: each refresh runs animateFrame, then paints what
+// was asked to repaint, clipped to it, into a window-sized image, as the peer does. Args: editor width,
+// display scale x 100. Counters: repaints and repainted device pixels per second of display time, the
+// time per refresh as a share of one core, and the ring frames' pixels held.
+void drumFrames (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    EditorOnDesk desk (static_cast<int> (state.range (0)));
+    const auto scale = static_cast<float> (state.range (1)) / 100.0f;
+    auto target = makeTarget (desk.editor, scale);
+    target = target.convertedToFormat (juce::Image::ARGB);
+    paintInto (target, desk.editor, scale, desk.editor.getLocalBounds());
+    desk.editor.setVisible (true);
+    auto* recorder = new pruma::test::RepaintRecorder (desk.editor);
+    desk.editor.setCachedComponentImage (recorder);
+
+    constexpr double refresh = 1.0 / 60.0;
+    const DrumLevel drums;
+    double now = 10.0;
+    double repaints = 0.0, pixels = 0.0, refreshes = 0.0;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        now += refresh;
+        refreshes += 1.0;
+        // What the audio thread leaves between two refreshes: the blocks' peak, the last block's heat.
+        desk.processor.heat = drums.heatAt (now);
+        desk.processor.inputPeakHold.raise (std::max (drums.peakAt (now - refresh), drums.peakAt (now)));
+        desk.processor.outputPeakHold.raise (std::max (drums.peakAt (now - refresh), drums.peakAt (now)));
+        desk.editor.animateFrame (now);
+        if (recorder->dirty.isEmpty())
+            continue;
+
+        repaints += 1.0;
+        for (const auto& r : recorder->dirty)
+        {
+            const auto d = (r.toFloat() * scale).getSmallestIntegerContainer();
+            pixels += static_cast<double> (d.getWidth()) * d.getHeight();
+        }
+        pruma::test::repaintRegion (target, desk.editor, scale, recorder->dirty);
+        recorder->dirty.clear();
+    }
+    const auto seconds = refreshes * refresh;
+    state.counters["repaints/s"] = repaints / seconds;
+    state.counters["Mpx/s"] = pixels / seconds * 1.0e-6;
+    state.counters["ringRenders"] = desk.editor.getCoalRing().getScaledFrames().getRenderCount();
+    state.counters["ringMB"] =
+        static_cast<double> (desk.editor.getCoalRing().getScaledFrames().getHeldBytes()) * 1.0e-6;
+    // The time per refresh as a share of one core at 60 refreshes a second.
+    const auto spent = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    state.counters["core%"] = 100.0 * spent / std::max (refreshes, 1.0) / refresh;
+}
+
 void animateFrameOnly (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -129,6 +202,12 @@ BENCHMARK (animatedFrame)
     ->Args ({ 720, 100, 2 })
     ->Args ({ 1152, 100, 2 })
     ->Args ({ 1152, 200, 2 })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (drumFrames)
+    ->Args ({ 720, 100 })
+    ->Args ({ 1152, 100 })
+    ->Args ({ 720, 200 })
+    ->Args ({ 1152, 200 })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (animateFrameOnly)->Unit (benchmark::kMicrosecond);
 

@@ -151,6 +151,9 @@ PrumaAudioProcessorEditor::PrumaAudioProcessorEditor (PrumaAudioProcessor& proce
     optionsButton.setLookAndFeel (&look);
     presetButton.setLookAndFeel (&look);
 
+    // The cached face covers every pixel: the window behind it need not paint what each repaint hides.
+    setOpaque (true);
+
     // The ring goes in before the drive knob so that the knob sits on top of it.
     for (auto* child : std::initializer_list<juce::Component*> {
              &coalRing, &driveKnob, &toneKnob, &mixKnob, &outputKnob, &autoButton, &powerButton, &optionsButton,
@@ -886,10 +889,7 @@ void PrumaAudioProcessorEditor::animateFrame (double now)
 
     const auto level = juce::jlimit (0, 20, static_cast<int> (std::lround (coalRing.heat * 20.0f)));
     if (level != coalRing.level)
-    {
-        coalRing.level = level;
-        coalRing.repaint();
-    }
+        coalRing.showLevel (level);
 
     (void) pruma::ui::readPeakDb (pluginProcessor.inputPeakHold, lastInputDb);
     (void) pruma::ui::readPeakDb (pluginProcessor.outputPeakHold, lastOutputDb);

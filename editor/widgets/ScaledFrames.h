@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace pruma::ui
 /** A widget's own few filmstrip frames, already drawn at its size in device pixels. Scaling a 512-pixel
     frame down with high-quality resampling costs milliseconds in the software renderer; with this a
     repaint of an unchanged frame (the knob under a glowing ring, a ring level met again) is one blit.
-    Least recently used frames are dropped. Message thread only. */
+    Least recently used frames are dropped (a snapshot at another scale takes one slot, not all of them).
+    Message thread only. */
 class ScaledFrames
 {
 public:
@@ -43,11 +45,38 @@ public:
             ++renders;
         }
         slot->stamp = ++useCounter;
+        heldWidth = pixelWidth;
+        heldHeight = pixelHeight;
+        heldScale = scale;
         g.drawImageTransformed (slot->image, juce::AffineTransform::scale (1.0f / scale));
     }
 
     /** How many frames were drawn so far (tests: repaints reuse them). */
     [[nodiscard]] int getRenderCount() const noexcept { return renders; }
+
+    /** The frame as held at the size and display scale of the last draw; null when it is not held. */
+    [[nodiscard]] const juce::Image* findHeld (int frame) const noexcept
+    {
+        for (const auto& slot : slots)
+            if (slot.frame == frame && slot.image.isValid() && slot.scale == heldScale
+                && slot.image.getWidth() == heldWidth && slot.image.getHeight() == heldHeight)
+                return &slot.image;
+        return nullptr;
+    }
+
+    /** The display scale of the last draw (0 before the first). */
+    [[nodiscard]] float getHeldScale() const noexcept { return heldScale; }
+
+    /** Bytes of pixels held now: width x height x 4 for each frame held, at whatever size. */
+    [[nodiscard]] std::size_t getHeldBytes() const noexcept
+    {
+        std::size_t bytes = 0;
+        for (const auto& slot : slots)
+            if (slot.image.isValid())
+                bytes += static_cast<std::size_t> (slot.image.getWidth())
+                         * static_cast<std::size_t> (slot.image.getHeight()) * 4;
+        return bytes;
+    }
 
     void clear()
     {
@@ -83,6 +112,8 @@ private:
     }
 
     std::vector<Slot> slots;
+    int heldWidth = 0, heldHeight = 0;
+    float heldScale = 0.0f;
     std::uint32_t useCounter = 0;
     int renders = 0;
 };

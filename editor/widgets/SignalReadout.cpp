@@ -44,14 +44,44 @@ bool switchIsOn (const std::atomic<float>* rawValue, bool defaultOn) noexcept
 
 bool SignalReadout::show (int newInTenths, int newOutTenths, bool newPowerOn, bool newAutoOn)
 {
-    if (newInTenths == inTenths && newOutTenths == outTenths && newPowerOn == powerOn && newAutoOn == autoOn)
+    const auto inChanged = newInTenths != inTenths;
+    const auto outChanged = newOutTenths != outTenths;
+    const auto modeChanged = newPowerOn != powerOn || newAutoOn != autoOn;
+    if (! inChanged && ! outChanged && ! modeChanged)
         return false;
     inTenths = newInTenths;
     outTenths = newOutTenths;
     powerOn = newPowerOn;
     autoOn = newAutoOn;
-    repaint();
+
+    // Only the texts that changed: on drums IN and OUT move every frame, the mode hardly ever. A glyph
+    // may reach a pixel past its box, so the area takes a margin, and paint draws every text it meets.
+    const auto area = [this] (juce::Rectangle<float> box) { return box.getSmallestIntegerContainer().expanded (2, 0); };
+    if (inChanged)
+        repaint (area (getInputBox()));
+    if (outChanged)
+        repaint (area (getOutputBox()));
+    if (modeChanged)
+        repaint (area (getModeBox()));
     return true;
+}
+
+juce::Rectangle<float> SignalReadout::getInputBox() const
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    return { 0.0f, 0.0f, std::max (0.27f * w, 0.0f), h };
+}
+
+juce::Rectangle<float> SignalReadout::getOutputBox() const
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    return { 0.27f * w, 0.0f, std::max (0.4f * w, 0.0f), h };
+}
+
+juce::Rectangle<float> SignalReadout::getModeBox() const
+{
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    return { 0.68f * w, 0.0f, std::max (0.32f * w, 0.0f), h };
 }
 
 juce::String SignalReadout::getInputText() const { return "IN " + formatTenthsDb (inTenths); }
@@ -76,19 +106,28 @@ juce::Colour SignalReadout::getModeColour() const
 
 void SignalReadout::paint (juce::Graphics& g)
 {
-    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const auto h = static_cast<float> (getHeight());
     g.setFont (plexa4::glass::makeFont (std::max (0.45f * h, 10.0f), false));
 
-    g.setColour (colours::ink.withAlpha (static_cast<juce::uint8> (0xcc)));
-    g.drawText (getInputText(), juce::Rectangle<float> (0.0f, 0.0f, std::max (0.27f * w, 0.0f), h),
-                juce::Justification::centredLeft, true);
+    // A repaint of one text leaves the others' boxes out of the clip: skip their layout too.
+    const auto clip = g.getClipBounds();
+    const auto needed = [&clip] (juce::Rectangle<float> box)
+    { return clip.intersects (box.getSmallestIntegerContainer().expanded (2, 0)); };
 
-    g.setColour (getOutputColour());
-    g.drawText (getOutputText(), juce::Rectangle<float> (0.27f * w, 0.0f, std::max (0.4f * w, 0.0f), h),
-                juce::Justification::centredLeft, true);
-
-    g.setColour (getModeColour());
-    g.drawText (getModeText(), juce::Rectangle<float> (0.68f * w, 0.0f, std::max (0.32f * w, 0.0f), h),
-                juce::Justification::centredRight, true);
+    if (needed (getInputBox()))
+    {
+        g.setColour (colours::ink.withAlpha (static_cast<juce::uint8> (0xcc)));
+        g.drawText (getInputText(), getInputBox(), juce::Justification::centredLeft, true);
+    }
+    if (needed (getOutputBox()))
+    {
+        g.setColour (getOutputColour());
+        g.drawText (getOutputText(), getOutputBox(), juce::Justification::centredLeft, true);
+    }
+    if (needed (getModeBox()))
+    {
+        g.setColour (getModeColour());
+        g.drawText (getModeText(), getModeBox(), juce::Justification::centredRight, true);
+    }
 }
 } // namespace pruma::ui

@@ -40,8 +40,14 @@ public:
     bool powerOn = true;
     bool autoOn = true;
 
-    /** Stores what to show and repaints, only when something shown changed; true when it did. */
+    /** Stores what to show and repaints the texts that changed, only when something shown changed;
+        true when it did. */
     bool show (int newInTenths, int newOutTenths, bool newPowerOn, bool newAutoOn);
+
+    /** Where the IN, OUT and mode texts are laid out, in the readout's own coordinates. */
+    [[nodiscard]] juce::Rectangle<float> getInputBox() const;
+    [[nodiscard]] juce::Rectangle<float> getOutputBox() const;
+    [[nodiscard]] juce::Rectangle<float> getModeBox() const;
 
     [[nodiscard]] juce::String getInputText() const;
     [[nodiscard]] juce::String getOutputText() const;

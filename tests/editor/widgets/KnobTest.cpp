@@ -324,4 +324,93 @@ TEST (ScaledKnobFrames, TheRingHoldsNeighbouringLevels)
     }
     EXPECT_EQ (ring.getScaledFrames().getRenderCount(), 3);
 }
+
+// Drums throw the ring to the top and let it fall through every level several times a second: after the
+// first hit no level is drawn from the filmstrip again, until the size or the display scale changes.
+TEST (ScaledKnobFrames, TheRingHoldsEveryLevelAfterTheFirstHit)
+{
+    pruma::ui::CoalRing ring;
+    ring.setSize (258, 258);
+    const auto hit = [&ring]
+    {
+        for (int level = 0; level <= 20; level += 5)
+        {
+            ring.level = level;
+            (void) pruma::test::paintAtScale (ring, 1.0f);
+        }
+        for (int level = 20; level >= 0; --level)
+        {
+            ring.level = level;
+            (void) pruma::test::paintAtScale (ring, 1.0f);
+        }
+    };
+    hit();
+    EXPECT_EQ (ring.getScaledFrames().getRenderCount(), 21);
+    const auto decodes = pruma::ui::coalFrames().getDecodeCount();
+    hit();
+    hit();
+    EXPECT_EQ (ring.getScaledFrames().getRenderCount(), 21);
+    EXPECT_EQ (pruma::ui::coalFrames().getDecodeCount(), decodes);
+    EXPECT_EQ (ring.getScaledFrames().getHeldBytes(), std::size_t { 21 * 258 * 258 * 4 });
+
+    // A new size draws afresh, in the place of the least recently shown level.
+    ring.setSize (200, 200);
+    ring.level = 7;
+    (void) pruma::test::paintAtScale (ring, 1.0f);
+    EXPECT_EQ (ring.getScaledFrames().getRenderCount(), 22);
+    EXPECT_EQ (ring.getScaledFrames().getHeldBytes(), std::size_t { 20 * 258 * 258 * 4 + 200 * 200 * 4 });
+}
 } // namespace
+
+// A new level repaints only bands around the ring's transparent middle, where the old frame or the new
+// one has pixels. What a peer then shows is, pixel for pixel, the new frame painted whole.
+TEST (CoalRingRepaint, ALevelChangeRepaintsWhatChangesAndNoMore)
+{
+    struct Case
+    {
+        int size;
+        float scale;
+    };
+    for (const auto c : { Case { 258, 1.0f }, Case { 413, 1.0f }, Case { 258, 2.0f }, Case { 207, 1.25f } })
+    {
+        SCOPED_TRACE (juce::String (c.size) + " at scale " + juce::String (c.scale));
+        pruma::ui::CoalRing ring;
+        ring.setSize (c.size, c.size);
+        ring.setVisible (true);
+        auto* recorder = new pruma::test::RepaintRecorder (ring);
+        ring.setCachedComponentImage (recorder);
+
+        // A repaint before a frame was drawn at this size covers the whole ring.
+        ring.showLevel (9);
+        EXPECT_EQ (recorder->dirty.getBounds(), ring.getLocalBounds());
+
+        for (int level = 0; level <= 20; ++level)
+        {
+            ring.level = level;
+            (void) pruma::test::paintAtScale (ring, c.scale);
+        }
+
+        for (const auto& [from, to] : { std::pair { 0, 20 }, { 20, 0 }, { 20, 19 }, { 5, 6 }, { 13, 2 } })
+        {
+            SCOPED_TRACE (juce::String (from) + " to " + juce::String (to));
+            ring.level = from;
+            auto shown = pruma::test::paintAtScale (ring, c.scale);
+            recorder->dirty.clear();
+            ring.showLevel (to);
+            EXPECT_EQ (ring.level, to);
+
+            double area = 0.0;
+            for (const auto& r : recorder->dirty)
+                area += static_cast<double> (r.getWidth()) * r.getHeight();
+            EXPECT_GT (area, 0.0);
+            EXPECT_LT (area, 0.8 * c.size * c.size) << "the transparent middle is left alone";
+
+            pruma::test::repaintRegion (shown, ring, c.scale, recorder->dirty);
+            EXPECT_EQ (pruma::test::countDifferingPixels (shown, pruma::test::paintAtScale (ring, c.scale)), 0);
+        }
+
+        recorder->dirty.clear();
+        ring.showLevel (ring.level);
+        EXPECT_TRUE (recorder->dirty.isEmpty()) << "the same frame repaints nothing";
+    }
+}

@@ -1,8 +1,10 @@
+#include "WidgetTestSupport.h"
 #include "editor/widgets/SignalReadout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -87,5 +89,47 @@ TEST (SignalReadout, TextsAndColoursFollowTheState)
     EXPECT_EQ (readout.getModeText(), "POWER OFF");
 
     EXPECT_FALSE (readout.show (-123, -1, false, true)); // nothing shown changed: no repaint
+}
+
+// Drums move IN and OUT every frame: a change repaints the texts that changed, never the mode when it
+// stayed, and what a peer then shows is, pixel for pixel, the readout painted whole.
+TEST (SignalReadout, AChangeRepaintsOnlyTheTextsThatChanged)
+{
+    struct Step
+    {
+        int in, out;
+        bool power, autoOn;
+        bool modeRepainted;
+    };
+    const Step steps[] = {
+        { -123, -40, true, true, false }, // IN and OUT
+        { -124, -40, true, true, false }, // IN only
+        { -124, 0, true, true, false },   // OUT only, turning to the accent
+        { -124, 0, true, false, true },   // the mode only
+        { -950, -1000, false, false, true },
+    };
+    for (const auto& [width, height, scale] :
+         { std::tuple { 294, 22, 1.0f }, { 470, 35, 1.0f }, { 294, 22, 2.0f }, { 367, 27, 1.25f } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + " at scale " + juce::String (scale));
+        SignalReadout readout;
+        readout.setSize (width, height);
+        readout.setVisible (true);
+        auto* recorder = new pruma::test::RepaintRecorder (readout);
+        readout.setCachedComponentImage (recorder);
+        (void) readout.show (-300, -300, true, true);
+
+        const auto modeArea = readout.getModeBox().getSmallestIntegerContainer();
+        for (const auto& step : steps)
+        {
+            auto shown = pruma::test::paintAtScale (readout, scale);
+            recorder->dirty.clear();
+            ASSERT_TRUE (readout.show (step.in, step.out, step.power, step.autoOn));
+            EXPECT_EQ (recorder->dirty.intersects (modeArea), step.modeRepainted) << step.in << " " << step.out;
+            pruma::test::repaintRegion (shown, readout, scale, recorder->dirty);
+            EXPECT_EQ (pruma::test::countDifferingPixels (shown, pruma::test::paintAtScale (readout, scale)), 0)
+                << step.in << " " << step.out;
+        }
+    }
 }
 } // namespace
