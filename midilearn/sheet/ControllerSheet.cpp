@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tarnel::midi
 {
@@ -16,6 +17,98 @@ void collectFeelSliders (juce::Component& c, std::vector<juce::Component::SafePo
         out.emplace_back (slider);
     for (auto* child : c.getChildren())
         collectFeelSliders (*child, out);
+}
+
+// The texts are UTF-8. Where a digit follows an escaped dash, the string breaks: the digit would join the escape.
+
+/** A word of the sheet: its text, its tooltip and, where it differs from the text, its accessible title. */
+struct WordText
+{
+    ControllerWord ControllerSheet::*word;
+    const char* text;
+    const char* tooltip;
+    const char* title;
+};
+
+constexpr WordText wordTexts[] = {
+    { &ControllerSheet::closeWord, "Close", "CLOSE \xe2\x80\x94 return to the plugin; Esc or click outside also closes",
+      nullptr },
+    { &ControllerSheet::cancelLearnWord, "Cancel learn",
+      "CANCEL LEARN \xe2\x80\x94 stop listening for a new controller assignment", nullptr },
+    { &ControllerSheet::rescanWord, "Rescan", "RESCAN \xe2\x80\x94 find MIDI devices connected to this computer",
+      nullptr },
+    { &ControllerSheet::highResWord, "14",
+      "14-BIT \xe2\x80\x94 a pair of CCs for fine control: this CC carries the coarse value and CC+32 the fine one "
+      "(shown in the list as 1+33)",
+      "14-bit" },
+    { &ControllerSheet::lowResWord, "7",
+      "7-BIT \xe2\x80\x94 one ordinary CC, 128 steps; what most knobs and faders send", nullptr },
+    { &ControllerSheet::followWord, "Follow",
+      "FOLLOW \xe2\x80\x94 the control follows the button: on while held or above the middle, off below", nullptr },
+    { &ControllerSheet::toggleWord, "Toggle",
+      "TOGGLE \xe2\x80\x94 each 7-bit button press switches Off/On; release does not switch; range is unused and "
+      "kept for toggle-off mode",
+      nullptr },
+    { &ControllerSheet::applyWord, "Apply", "APPLY \xe2\x80\x94 save these mapping settings in this session", nullptr },
+    { &ControllerSheet::saveDefaultWord, "Save as default for new instances",
+      "DEFAULT \xe2\x80\x94 copy these mappings for new instances on this machine", nullptr },
+    { &ControllerSheet::clearDefaultWord, "Clear default",
+      "CLEAR DEFAULT \xe2\x80\x94 new instances start without mappings; this session is unchanged", nullptr },
+};
+
+/** A text field of the sheet: its accessible title, its tooltip and what may be typed (no limit at 0). */
+struct FieldText
+{
+    juce::TextEditor ControllerSheet::*field;
+    const char* title;
+    const char* tooltip;
+    int maxLength;
+    const char* allowed;
+};
+
+constexpr FieldText fieldTexts[] = {
+    { &ControllerSheet::searchField, "Find a control",
+      "FIND A CONTROL \xe2\x80\x94 filters controls by name; type to search", 0, "" },
+    { &ControllerSheet::ccField, "CC number",
+      "CC \xe2\x80\x94 0\xe2\x80\x93"
+      "119 except 6, 38 and 96\xe2\x80\x93"
+      "101; 14-bit uses 0\xe2\x80\x93"
+      "31 plus CC+32. RPN/NRPN and channel-mode CCs 120\xe2\x80\x93"
+      "127 are not supported",
+      3, "0123456789" },
+    { &ControllerSheet::channelField, "MIDI channel",
+      "CHANNEL \xe2\x80\x94 1\xe2\x80\x93"
+      "16, or 0 for any channel",
+      2, "0123456789" },
+    { &ControllerSheet::fromField, "Range start",
+      "FROM \xe2\x80\x94 start of parameter travel; 0\xe2\x80\x93"
+      "100%, may exceed To for reversal; unused in toggle mode",
+      7, "0123456789." },
+    { &ControllerSheet::toField, "Range end",
+      "TO \xe2\x80\x94 end of parameter travel; 0\xe2\x80\x93"
+      "100%, may precede From for reversal; unused in toggle mode",
+      7, "0123456789." },
+};
+
+/** What the sheet and its list announce and show as their tooltip. */
+struct PartText
+{
+    const char* title;
+    const char* description;
+    const char* tooltip;
+};
+
+constexpr PartText sheetText { "Controller", "Map a hardware controller and choose the window size",
+                               "CONTROLLER \xe2\x80\x94 map hardware controls; Esc or click outside closes" };
+constexpr PartText listText { "Controls", "Arrow keys select a control; Return learns it; Delete removes its mapping",
+                              "CONTROLS \xe2\x80\x94 arrows select; Return learns; Delete removes a mapping" };
+
+template <typename Part>
+void applyText (Part& part, const PartText& text)
+{
+    part.setTitle (text.title);
+    part.setDescription (text.description);
+    part.setTooltip (utf8 (text.tooltip));
 }
 } // namespace
 
@@ -29,88 +122,42 @@ void ControllerSheet::Body::focusOfChildComponentChanged (FocusChangeType)
 
 ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor& ed, plexa4::ui::EditorSize& size,
                                   SheetTheme newTheme)
-    : learn (engine), editor (ed), editorSize (size), theme (std::move (newTheme)),
-      closeWord ("Close", utf8 ("CLOSE \xe2\x80\x94 return to the plugin; Esc or click outside also closes")),
-      cancelLearnWord ("Cancel learn",
-                       utf8 ("CANCEL LEARN \xe2\x80\x94 stop listening for a new controller assignment")),
-      rescanWord ("Rescan", utf8 ("RESCAN \xe2\x80\x94 find MIDI devices connected to this computer")),
-      highResWord ("14",
-                   utf8 ("14-BIT \xe2\x80\x94 a pair of CCs for fine control: this CC carries the coarse value and "
-                         "CC+32 the fine one (shown in the list as 1+33)")),
-      lowResWord ("7", utf8 ("7-BIT \xe2\x80\x94 one ordinary CC, 128 steps; what most knobs and faders send")),
-      followWord (
-          "Follow",
-          utf8 ("FOLLOW \xe2\x80\x94 the control follows the button: on while held or above the middle, off below")),
-      toggleWord ("Toggle",
-                  utf8 ("TOGGLE \xe2\x80\x94 each 7-bit button press switches Off/On; release does not switch; "
-                        "range is unused and kept for toggle-off mode")),
-      applyWord ("Apply", utf8 ("APPLY \xe2\x80\x94 save these mapping settings in this session")),
-      saveDefaultWord ("Save as default for new instances",
-                       utf8 ("DEFAULT \xe2\x80\x94 copy these mappings for new instances on this machine")),
-      clearDefaultWord (
-          "Clear default",
-          utf8 ("CLEAR DEFAULT \xe2\x80\x94 new instances start without mappings; this session is unchanged"))
+    : learn (engine), editor (ed), editorSize (size), theme (std::move (newTheme))
 {
-    for (auto* w : { &closeWord, &cancelLearnWord, &rescanWord, &highResWord, &lowResWord, &followWord, &toggleWord,
-                     &applyWord, &saveDefaultWord, &clearDefaultWord })
-        w->theme = &theme;
+    for (const auto& w : wordTexts)
+    {
+        auto& word = this->*w.word;
+        word.setWord (w.text, utf8 (w.tooltip));
+        if (w.title != nullptr)
+            word.setTitle (w.title);
+        word.theme = &theme;
+    }
     for (auto* w : { &clearDefaultWord, &saveDefaultWord, &applyWord, &rescanWord, &closeWord })
         w->justification = juce::Justification::centredRight;
     for (auto* w : { &clearDefaultWord, &saveDefaultWord, &rescanWord })
         w->secondary = true;
     highResWord.setClickingTogglesState (true);
     toggleWord.setClickingTogglesState (true);
-    highResWord.setTitle ("14-bit");
 
     addAndMakeVisible (viewport);
-    viewport.setViewedComponent (&body, false);
-    viewport.setScrollBarsShown (true, false);
-    viewport.setScrollBarThickness (6);
-    styleScrollBars (viewport.getVerticalScrollBar());
+    initialiseViewport (viewport, body);
     addAndMakeVisible (closeWord);
     body.addChildComponent (cancelLearnWord);
     body.addAndMakeVisible (rescanWord);
     body.addAndMakeVisible (deviceViewport);
-    deviceViewport.setViewedComponent (&deviceList, false);
-    deviceViewport.setScrollBarsShown (true, false);
-    deviceViewport.setScrollBarThickness (6);
-    styleScrollBars (deviceViewport.getVerticalScrollBar());
-    // The scrolling frames draw no focus of their own; Tab goes to the parts inside them, which scroll
-    // into view when focused.
-    viewport.setWantsKeyboardFocus (false);
-    deviceViewport.setWantsKeyboardFocus (false);
+    initialiseViewport (deviceViewport, deviceList);
 
-    setTitle ("Controller");
-    setDescription ("Map a hardware controller and choose the window size");
+    applyText (*this, sheetText);
     setWantsKeyboardFocus (true);
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
-    setTooltip (utf8 ("CONTROLLER \xe2\x80\x94 map hardware controls; Esc or click outside closes"));
 
-    initialiseField (searchField, utf8 ("FIND A CONTROL \xe2\x80\x94 filters controls by name; type to search"),
-                     "Find a control");
-    initialiseField (ccField,
-                     utf8 ("CC \xe2\x80\x94 0\xe2\x80\x93"
-                           "119 except 6, 38 and 96\xe2\x80\x93"
-                           "101; 14-bit uses 0\xe2\x80\x93"
-                           "31 plus CC+32. RPN/NRPN and channel-mode CCs 120\xe2\x80\x93"
-                           "127 are not supported"),
-                     "CC number");
-    initialiseField (channelField,
-                     utf8 ("CHANNEL \xe2\x80\x94 1\xe2\x80\x93"
-                           "16, or 0 for any channel"),
-                     "MIDI channel");
-    initialiseField (fromField,
-                     utf8 ("FROM \xe2\x80\x94 start of parameter travel; 0\xe2\x80\x93"
-                           "100%, may exceed To for reversal; unused in toggle mode"),
-                     "Range start");
-    initialiseField (toField,
-                     utf8 ("TO \xe2\x80\x94 end of parameter travel; 0\xe2\x80\x93"
-                           "100%, may precede From for reversal; unused in toggle mode"),
-                     "Range end");
-    ccField.setInputRestrictions (3, "0123456789");
-    channelField.setInputRestrictions (2, "0123456789");
-    fromField.setInputRestrictions (7, "0123456789.");
-    toField.setInputRestrictions (7, "0123456789.");
+    for (const auto& f : fieldTexts)
+    {
+        auto& field = this->*f.field;
+        initialiseField (field, utf8 (f.tooltip), f.title);
+        if (f.maxLength > 0)
+            field.setInputRestrictions (f.maxLength, f.allowed);
+    }
     searchField.onTextChange = [this] { rebuildRows(); };
     for (auto* f : { &ccField, &channelField, &fromField, &toField })
         f->onReturnKey = [this] { applyEdits(); };
@@ -119,10 +166,8 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     list.setRowHeight (32);
-    list.setTitle ("Controls");
-    list.setDescription ("Arrow keys select a control; Return learns it; Delete removes its mapping");
+    applyText (list, listText);
     list.setWantsKeyboardFocus (true);
-    list.setTooltip (utf8 ("CONTROLS \xe2\x80\x94 arrows select; Return learns; Delete removes a mapping"));
     if (auto* v = list.getViewport())
     {
         v->setScrollBarThickness (6);
@@ -143,23 +188,9 @@ ControllerSheet::ControllerSheet (MidiLearn& engine, juce::AudioProcessorEditor&
     };
     rescanWord.onClick = [this] { rescan(); };
     highResWord.onClick = [this] { onHighResClicked(); };
-    lowResWord.onClick = [this]
-    {
-        if (highResWord.getToggleState())
-        {
-            highResWord.setToggleState (false, juce::dontSendNotification);
-            onHighResClicked();
-        }
-    };
+    lowResWord.onClick = [this] { onLowResClicked(); };
     toggleWord.onClick = [this] { onToggleClicked(); };
-    followWord.onClick = [this]
-    {
-        if (toggleWord.getToggleState())
-        {
-            toggleWord.setToggleState (false, juce::dontSendNotification);
-            onToggleClicked();
-        }
-    };
+    followWord.onClick = [this] { onFollowClicked(); };
     applyWord.onClick = [this] { applyEdits(); };
     saveDefaultWord.onClick = [this] { saveDefault(); };
     clearDefaultWord.onClick = [this] { clearDefault(); };
@@ -190,6 +221,17 @@ void ControllerSheet::initialiseField (juce::TextEditor& field, const juce::Stri
     field.setColour (juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
     field.setJustification (juce::Justification::centredLeft);
     field.onEscapeKey = [this] { close(); };
+}
+
+void ControllerSheet::initialiseViewport (juce::Viewport& view, juce::Component& viewed)
+{
+    view.setViewedComponent (&viewed, false);
+    view.setScrollBarsShown (true, false);
+    view.setScrollBarThickness (6);
+    styleScrollBars (view.getVerticalScrollBar());
+    // A scrolling frame draws no focus of its own; Tab goes to the parts inside, which scroll into view
+    // when focused.
+    view.setWantsKeyboardFocus (false);
 }
 
 void ControllerSheet::styleScrollBars (juce::ScrollBar& bar)
@@ -401,43 +443,88 @@ void ControllerSheet::timerCallback()
 void ControllerSheet::resized()
 {
     const auto base = editorSize.getBaseSize();
-    const auto baseW = static_cast<float> (juce::jmax (1, base.width));
-    const auto baseH = static_cast<float> (juce::jmax (1, base.height));
-    const auto r =
-        juce::jmin (static_cast<float> (editor.getHeight()) / baseH, static_cast<float> (editor.getWidth()) / baseW);
     const auto previousScale = theme.scale;
-    theme.scale =
-        (r >= theme.minScale && r <= theme.maxScale) ? r : (r > theme.maxScale ? theme.maxScale : theme.minScale);
+    theme.scale = SheetLayout::scaleFor (editor.getWidth(), editor.getHeight(), base.width, base.height, theme.minScale,
+                                         theme.maxScale);
+    const auto layout = SheetLayout::compute (getLayoutInput());
 
     cancelLearnWord.setVisible (false);
     cancelLearnWord.setBounds ({});
 
-    const auto W = getWidth(), H = getHeight();
-    const auto mx = juce::jmin (u (32), juce::jmax (8, W / 16));
-    const auto my = juce::jmin (u (32), juce::jmax (8, H / 16));
-    const auto pw = juce::jmin (juce::jmax (1, W - 2 * mx), u (880));
-    const auto ph = juce::jmin (juce::jmax (1, H - 2 * my), u (560));
-    panelArea = { (W - pw) / 2, (H - ph) / 2, pw, ph };
-
-    const auto pad = juce::jmin (u (24), juce::jmax (10, pw / 20));
-    const auto inner = juce::jmax (0, pw - 2 * pad);
-    const auto th = juce::jmin (juce::jmax (0, ph), juce::jmin (u (52), juce::jmax (30, ph / 8)));
-    const auto rest = juce::jmax (0, ph) - th;
-    const auto cw = juce::jmin (inner, u (8) + closeWord.getPreferredWidth());
-    closeWord.setBounds (panelArea.getX() + pad + inner - cw, panelArea.getY(), cw, th);
-    titleArea = { panelArea.getX() + pad, panelArea.getY(), inner - cw, th };
-    const auto gap = juce::jmin (rest, u (8));
-    const auto vh = rest - gap;
-    viewport.setBounds (panelArea.getX() + pad, panelArea.getY() + th, inner, vh);
-
-    const auto barThickness = juce::jmax (4, u (6));
+    panelArea = layout.panelArea;
+    titleArea = layout.titleArea;
+    closeWord.setBounds (layout.closeWord);
+    viewport.setBounds (layout.viewport);
     for (auto* v : { &viewport, &deviceViewport, list.getViewport() })
-        if (v != nullptr && v->getScrollBarThickness() != barThickness)
-            v->setScrollBarThickness (barThickness);
-    if (list.getRowHeight() != u (32))
-        list.setRowHeight (u (32));
+        if (v != nullptr && v->getScrollBarThickness() != layout.scrollBarThickness)
+            v->setScrollBarThickness (layout.scrollBarThickness);
+    if (list.getRowHeight() != layout.rowHeight)
+        list.setRowHeight (layout.rowHeight);
+    styleFields (! juce::approximatelyEqual (previousScale, theme.scale));
 
-    const auto scaleChanged = ! juce::approximatelyEqual (previousScale, theme.scale);
+    wide = layout.wide;
+    dividerX = layout.dividerX;
+    // Each layout puts its sections in the order they stand, top first.
+    if (wide)
+    {
+        body.setSize (layout.bodyWidth, layout.bodyHeight);
+        layoutListColumn (layout);
+        layoutInputSection (layout);
+        layoutSizeSection (layout);
+        layoutMappingSection (layout);
+    }
+    else
+    {
+        layoutSizeSection (layout);
+        layoutInputSection (layout);
+        layoutListColumn (layout);
+        layoutMappingSection (layout);
+        body.setSize (layout.bodyWidth, layout.bodyHeight);
+    }
+
+    for (size_t i = 0; i < deviceWords.size(); ++i)
+        deviceWords[i]->setBounds (layout.deviceWords[i]);
+    deviceList.setSize (layout.deviceList.getWidth(), layout.deviceList.getHeight());
+
+    for (auto* f : { &ccField, &channelField, &fromField, &toField })
+        f->setAlpha (f->isEnabled() ? 1.0f : 0.35f);
+
+    body.repaint();
+    repaint();
+}
+
+SheetLayout::Input ControllerSheet::getLayoutInput() const
+{
+    SheetLayout::Input in;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.scale = theme.scale;
+    in.closeWidth = closeWord.getPreferredWidth();
+    in.rescanWidth = rescanWord.getPreferredWidth();
+    in.saveDefaultWidth = saveDefaultWord.getPreferredWidth();
+    in.clearDefaultWidth = clearDefaultWord.getPreferredWidth();
+    in.lowResWidth = lowResWord.getPreferredWidth();
+    in.highResWidth = highResWord.getPreferredWidth();
+    in.followWidth = followWord.getPreferredWidth();
+    in.toggleWidth = toggleWord.getPreferredWidth();
+    in.applyWidth = applyWord.getPreferredWidth();
+    for (const auto& c : sizeChoices)
+        in.sizeWidths.push_back (c.word->getPreferredWidth());
+    in.deviceWords = static_cast<int> (deviceWords.size());
+    in.noDevice = knownDevices.isEmpty();
+    in.controls = static_cast<int> (controls.size());
+    in.rows = static_cast<int> (rows.size());
+    in.hasDefault = hasDefault;
+    in.hasMappings = ! mappings.empty();
+    in.mappingEditor = applyWord.isEnabled() && learningId.isEmpty();
+    in.buttonRow = toggleWord.isEnabled() || toggleWord.getToggleState();
+    in.mappingNote = getMappingNote().isNotEmpty();
+    in.sizeStatus = sizeStatus.isNotEmpty();
+    return in;
+}
+
+void ControllerSheet::styleFields (bool scaleChanged)
+{
     for (auto* f : { &searchField, &ccField, &channelField, &fromField, &toField })
     {
         f->setColour (juce::TextEditor::textColourId, theme.textStrong);
@@ -459,189 +546,76 @@ void ControllerSheet::resized()
     searchField.setTextToShowWhenEmpty ("Search " + juce::String (static_cast<int> (controls.size())) + " controls",
                                         theme.textMuted);
     fontsApplied = true;
-
-    if (inner >= u (640) && vh >= u (400))
-    {
-        wide = true;
-        body.setSize (inner, vh);
-        searchField.setVisible (true);
-        const auto BW = body.getWidth(), BH = body.getHeight();
-        const auto col = juce::jmin (BW, u (232));
-        const auto rx = BW - col;
-        const auto lw = rx - juce::jmin (rx, u (24));
-        dividerX = lw - 1;
-        layoutListColumn (
-            { 0, juce::jmin (BH, u (20)), lw - juce::jmin (lw, u (24) + 1), BH - juce::jmin (BH, u (20)) }, true, true);
-        const auto b = (toggleWord.isEnabled() || toggleWord.getToggleState()) ? 32 : 0;
-        const auto t = sizeStatus.isNotEmpty() ? u (20) : 0;
-        auto n = (BH - countSizeLines (col) * u (28) - juce::roundToInt (static_cast<float> (226 + b) * theme.scale)
-                  - 2 * u (36) - 2 * u (22) - u (20) - t)
-                 / juce::jmax (1, u (28));
-        n = juce::jlimit (2, 6, n);
-        const auto y1 = layoutInputSection (rx, u (20), col, n);
-        const auto y2 = layoutSizeSection (rx, y1 + u (22), col);
-        layoutMappingSection (rx, y2 + u (22), col);
-    }
-    else
-    {
-        wide = false;
-        auto need = measureStackedHeight (inner);
-        auto w = inner;
-        if (vh < need)
-        {
-            w = juce::jmax (1, inner - viewport.getScrollBarThickness() - u (6));
-            need = measureStackedHeight (w);
-        }
-        body.setSize (w, juce::jmax (vh, need));
-    }
-
-    const auto dw = juce::jmax (1, deviceViewport.getWidth() - deviceViewport.getScrollBarThickness() - u (4));
-    for (size_t i = 0; i < deviceWords.size(); ++i)
-        deviceWords[i]->setBounds (0, static_cast<int> (i) * u (28), dw, u (28));
-    deviceList.setSize (dw, juce::jmax (1, static_cast<int> (deviceWords.size()) * u (28)));
-
-    for (auto* f : { &ccField, &channelField, &fromField, &toField })
-        f->setAlpha (f->isEnabled() ? 1.0f : 0.35f);
-
-    body.repaint();
-    repaint();
 }
 
-void ControllerSheet::layoutListColumn (juce::Rectangle<int> rect, bool reserve, bool search)
+void ControllerSheet::layoutListColumn (const SheetLayout& layout)
 {
-    const auto r = reserve ? u (12) : 0;
-    const auto w = juce::jmax (0, rect.getWidth() - r);
-    int y = 0, h = 0;
-    if (search)
-    {
-        const auto sh = juce::jmin (rect.getHeight(), u (32));
-        searchField.setBounds (rect.getX(), rect.getY(), w, sh);
-        const auto gap = juce::jmin (rect.getHeight() - sh, u (14));
-        y = rect.getY() + sh + gap;
-        h = rect.getHeight() - sh - gap;
-    }
-    else
-    {
-        searchField.setBounds (rect.getX(), rect.getY(), w, 0);
-        y = rect.getY();
-        h = rect.getHeight();
-    }
-    searchField.setVisible (search);
-    const auto hh = juce::jmin (h, u (24));
-    listHeaderArea = { rect.getX(), y, w, hh };
-    const auto h2 = h - hh;
-    const auto fh = juce::jmin (h2, u (40));
-    footerArea = { rect.getX(), y + hh + h2 - fh, w, fh };
-    const auto rowHeight = juce::jmax (1, list.getRowHeight());
-    const auto L = (h2 - fh) - ((h2 - fh) % rowHeight);
-    list.setBounds (rect.getX(), y + hh, rect.getWidth(), juce::jmax (0, L));
+    searchField.setBounds (layout.searchField);
+    searchField.setVisible (layout.searchShown);
+    listHeaderArea = layout.listHeaderArea;
+    footerArea = layout.footerArea;
+    list.setBounds (layout.list);
 
-    const auto t = searchField.getWidth() - u (12);
-    auto bw = u (64);
-    auto rw = t - 2 * bw;
-    const auto A = u (14), C = u (44), D = u (60), E = u (10), F = u (120);
-    auto B = u (92);
-    if (rw - A - B - C - D - E < F)
-        B = 0;
-    if (rw - A - B - C - D - E < F)
-    {
-        bw = u (56);
-        rw = t - 2 * bw;
-    }
-    buttonsX = rw;
-    rangeX = rw - B;
-    rangeWidth = B;
-    channelX = rangeX - C;
-    ccX = channelX - D;
-    leftPad = A;
-    nameWidth = juce::jmax (u (40), ccX - A - E);
-    learnWidth = removeWidth = bw;
+    const auto& c = layout.columns;
+    leftPad = c.leftPad;
+    nameWidth = c.nameWidth;
+    ccX = c.ccX;
+    channelX = c.channelX;
+    rangeX = c.rangeX;
+    rangeWidth = c.rangeWidth;
+    buttonsX = c.buttonsX;
+    learnWidth = c.learnWidth;
+    removeWidth = c.removeWidth;
     for (int i = 0; i < getNumRows(); ++i)
         if (auto* row = list.getComponentForRowNumber (i))
             row->resized();
 
-    const auto fy = footerArea.getY() + 1;
-    const auto fh2 = juce::jmax (0, fh - 1);
-    auto m = juce::jmax (0, footerArea.getWidth() - u (12));
-    clearDefaultWord.setVisible (hasDefault);
-    if (hasDefault)
-    {
-        const auto cw = juce::jmin (m, u (2) + clearDefaultWord.getPreferredWidth());
-        m -= cw;
-        clearDefaultWord.setBounds (footerArea.getX() + m, fy, cw, fh2);
-        m -= juce::jmin (m, u (20));
-    }
-    saveDefaultWord.setEnabled (! mappings.empty());
-    if (saveDefaultWord.isEnabled())
-    {
-        const auto dw = juce::jmin (m, u (2) + saveDefaultWord.getPreferredWidth());
-        m -= dw;
-        saveDefaultWord.setBounds (footerArea.getX() + m, fy, dw, fh2);
-        m -= juce::jmin (m, u (16));
-    }
-    else
-    {
-        saveDefaultWord.setBounds ({});
-    }
-    statusArea = { footerArea.getX(), fy, m, fh2 };
+    clearDefaultWord.setVisible (layout.clearDefaultShown);
+    if (layout.clearDefaultShown)
+        clearDefaultWord.setBounds (layout.clearDefaultWord);
+    saveDefaultWord.setEnabled (layout.saveDefaultShown);
+    saveDefaultWord.setBounds (layout.saveDefaultWord);
+    statusArea = layout.statusArea;
 }
 
-int ControllerSheet::layoutInputSection (int x, int y, int w, int maxRows)
+void ControllerSheet::layoutInputSection (const SheetLayout& layout)
 {
-    inputTitleArea = { x, y, w, u (36) };
+    inputTitleArea = layout.inputTitleArea;
     rescanWord.setVisible (true);
     deviceViewport.setVisible (true);
-    const auto rw = juce::jmin (w, u (2) + rescanWord.getPreferredWidth());
-    rescanWord.setBounds (x + w - rw, y, rw, juce::jmax (0, u (18)));
-    const auto k = juce::jmin (juce::jmax (1, static_cast<int> (deviceWords.size())), juce::jmax (1, maxRows));
-    deviceViewport.setBounds (x, y + u (36), w, k * u (28));
-    noDeviceArea = { x, deviceViewport.getBottom(), w, knownDevices.isEmpty() ? u (24) : 0 };
-    return noDeviceArea.getBottom();
+    rescanWord.setBounds (layout.rescanWord);
+    deviceViewport.setBounds (layout.deviceViewport);
+    noDeviceArea = layout.noDeviceArea;
 }
 
-int ControllerSheet::countSizeLines (int w) const
+void ControllerSheet::layoutSizeSection (const SheetLayout& layout)
 {
-    const auto n = juce::jmax (1, static_cast<int> (sizeChoices.size()));
-    int P = 0;
-    for (const auto& c : sizeChoices)
-        P += c.word->getPreferredWidth();
-    return (n > 1 && w < (n - 1) * u (8) + u (18) + P) ? 2 : 1;
+    sizeTitleArea = layout.sizeTitleArea;
+    for (size_t i = 0; i < sizeChoices.size(); ++i)
+        sizeChoices[i].word->setBounds (layout.sizeWords[i]);
+    percentMarkArea = layout.percentMarkArea;
+    sizeStatusArea = layout.sizeStatusArea;
 }
 
-int ControllerSheet::layoutSizeSection (int x, int y, int w)
+void ControllerSheet::layoutMappingSection (const SheetLayout& layout)
 {
-    sizeTitleArea = { x, y, w, u (36) };
-    const auto y0 = y + u (36);
-    const auto lines = countSizeLines (w);
-    const auto n = static_cast<int> (sizeChoices.size());
-    const auto k = juce::jmax (1, (n - 1 + lines) / lines);
-    percentMarkArea = {};
-    for (int i = 0; i < lines; ++i)
-    {
-        const auto first = i * k, last = juce::jmin ((i + 1) * k, n);
-        const auto count = last - first;
-        int P = 0;
-        for (int j = first; j < last; ++j)
-            P += sizeChoices[static_cast<size_t> (j)].word->getPreferredWidth();
-        int gap = 0;
-        if (count >= 2)
-        {
-            const auto g = (w - u (18) - P) / (count - 1);
-            gap = g < u (6) ? u (6) : (g > u (16) ? u (16) : g);
-        }
-        auto xp = x;
-        for (int j = first; j < last; ++j)
-        {
-            auto& word = *sizeChoices[static_cast<size_t> (j)].word;
-            const auto pw = word.getPreferredWidth();
-            word.setBounds (xp, y0 + i * u (28), pw, u (28));
-            xp += pw + gap;
-        }
-        if (i == 0 && count > 0)
-            percentMarkArea = { xp - gap + u (6), y0, u (16), u (28) };
-    }
-    sizeStatusArea = { x, y0 + lines * u (28), w, sizeStatus.isNotEmpty() ? u (20) : 0 };
-    return sizeStatusArea.getBottom();
+    if (layout.mappingEditorShown)
+        syncWordPairs();
+    const std::pair<juce::Component*, juce::Rectangle<int>> parts[] = {
+        { &ccField, layout.ccField },       { &channelField, layout.channelField },
+        { &fromField, layout.fromField },   { &toField, layout.toField },
+        { &lowResWord, layout.lowResWord }, { &highResWord, layout.highResWord },
+        { &followWord, layout.followWord }, { &toggleWord, layout.toggleWord },
+        { &applyWord, layout.applyWord },
+    };
+    for (const auto& [part, bounds] : parts)
+        part->setBounds (bounds);
+    mappingTitleArea = layout.mappingTitleArea;
+    controlNameArea = layout.controlNameArea;
+    fieldLabelsArea = layout.fieldLabelsArea;
+    bitsLabelArea = layout.bitsLabelArea;
+    buttonLabelArea = layout.buttonLabelArea;
+    mappingNoteArea = layout.mappingNoteArea;
 }
 
 void ControllerSheet::syncWordPairs()
@@ -650,79 +624,6 @@ void ControllerSheet::syncWordPairs()
     followWord.setToggleState (! toggleWord.getToggleState(), juce::dontSendNotification);
     lowResWord.setEnabled (highResWord.isEnabled());
     followWord.setEnabled (toggleWord.isEnabled());
-}
-
-int ControllerSheet::layoutMappingSection (int x, int y, int w)
-{
-    if (applyWord.isEnabled() && learningId.isEmpty())
-    {
-        mappingTitleArea = { x, y, w, u (36) };
-        controlNameArea = { x, y + u (36), w, u (28) };
-        const auto y1 = y + u (36) + u (30);
-        const auto r = u (32), fh = u (26), o = (r - fh) / 2, fw = u (56), lw = u (76);
-        fieldLabelsArea = { x, y1, w, 3 * r };
-        ccField.setBounds (x + lw, y1 + o, fw, fh);
-        channelField.setBounds (x + lw, y1 + o + r, fw, fh);
-        fromField.setBounds (x + lw, y1 + o + 2 * r, fw, fh);
-        toField.setBounds (x + lw + fw + u (20), y1 + o + 2 * r, fw, fh);
-        syncWordPairs();
-        auto m = y1 + 3 * r;
-        bitsLabelArea = { x, m, lw, r };
-        lowResWord.setBounds (x + lw, m, lowResWord.getPreferredWidth(), r);
-        highResWord.setBounds (lowResWord.getRight() + u (16), m, highResWord.getPreferredWidth(), r);
-        if (toggleWord.isEnabled() || toggleWord.getToggleState())
-        {
-            m += r;
-            buttonLabelArea = { x, m, lw, r };
-            followWord.setBounds (x + lw, m, followWord.getPreferredWidth(), r);
-            toggleWord.setBounds (followWord.getRight() + u (16), m, toggleWord.getPreferredWidth(), r);
-        }
-        else
-        {
-            buttonLabelArea = {};
-            followWord.setBounds ({});
-            toggleWord.setBounds ({});
-        }
-        const auto aw = u (2) + applyWord.getPreferredWidth();
-        applyWord.setBounds (x + w - aw, m, aw, r);
-        mappingNoteArea = { x, m + r, w, getMappingNote().isNotEmpty() ? u (32) : 0 };
-        return mappingNoteArea.getBottom();
-    }
-    for (juce::Component* c :
-         { static_cast<juce::Component*> (&ccField), static_cast<juce::Component*> (&channelField),
-           static_cast<juce::Component*> (&fromField), static_cast<juce::Component*> (&toField),
-           static_cast<juce::Component*> (&highResWord), static_cast<juce::Component*> (&lowResWord),
-           static_cast<juce::Component*> (&followWord), static_cast<juce::Component*> (&toggleWord),
-           static_cast<juce::Component*> (&applyWord) })
-        c->setBounds ({});
-    bitsLabelArea = buttonLabelArea = fieldLabelsArea = mappingTitleArea = controlNameArea = {};
-    mappingNoteArea = { x, y, w, 0 };
-    return y;
-}
-
-int ControllerSheet::measureStackedHeight (int w)
-{
-    dividerX = -1;
-    auto S = u (18);
-    for (const auto& c : sizeChoices)
-        S += c.word->getPreferredWidth() + u (12);
-    int e = 0;
-    if (w < u (24) + u (150) + S)
-    {
-        const auto y = layoutSizeSection (0, u (12), w);
-        e = layoutInputSection (0, y + u (14), w, 3);
-    }
-    else
-    {
-        e = juce::jmax (layoutSizeSection (0, u (12), S), layoutInputSection (S + u (24), u (12), w - u (24) - S, 3));
-    }
-    const auto search = controls.size() >= 9;
-    const auto q = search ? 46 : 0;
-    layoutListColumn ({ 0, e + u (14), w,
-                        juce::jmax (1, getNumRows()) * juce::jmax (1, list.getRowHeight())
-                            + juce::roundToInt (static_cast<float> (q + 24 + 40) * theme.scale) },
-                      false, search);
-    return layoutMappingSection (0, footerArea.getBottom() + u (12), w) + u (12);
 }
 
 void ControllerSheet::scrollIntoView (juce::Viewport& view, juce::Rectangle<int> bounds)

@@ -2,6 +2,7 @@
 
 #include "midilearn/MidiLearn.h"
 #include "midilearn/sheet/ControllerWord.h"
+#include "midilearn/sheet/SheetLayout.h"
 #include "midilearn/sheet/SheetTheme.h"
 #include "uikit/EditorSize.h"
 
@@ -166,14 +167,19 @@ private:
     /** n units: n times the scale, rounded. */
     [[nodiscard]] int u (float n) const noexcept { return juce::roundToInt (n * theme.scale); }
     void initialiseField (juce::TextEditor& field, const juce::String& tooltip, const juce::String& title);
+    /** Vertical scrolling over `viewed` (not owned), with a 6 px bar in the sheet's colours. */
+    void initialiseViewport (juce::Viewport& view, juce::Component& viewed);
     void paintBody (juce::Graphics& g);
     void drawSectionTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text);
-    void layoutListColumn (juce::Rectangle<int> rect, bool reserve, bool search);
-    int layoutInputSection (int x, int y, int w, int maxRows);
-    [[nodiscard]] int countSizeLines (int w) const;
-    int layoutSizeSection (int x, int y, int w);
-    int layoutMappingSection (int x, int y, int w);
-    int measureStackedHeight (int w);
+    /** What the layout depends on now, measured at the theme's scale. */
+    [[nodiscard]] SheetLayout::Input getLayoutInput() const;
+    /** The five fields' colours, border, indents and (on the first layout or a new scale) fonts. */
+    void styleFields (bool scaleChanged);
+    // Each puts one section of a computed layout on the components and the painted areas.
+    void layoutListColumn (const SheetLayout& layout);
+    void layoutInputSection (const SheetLayout& layout);
+    void layoutSizeSection (const SheetLayout& layout);
+    void layoutMappingSection (const SheetLayout& layout);
     void syncWordPairs();
     /** The device part of refresh; true when the chosen device changed. */
     bool refreshDevicePart();
@@ -184,6 +190,9 @@ private:
     void clearDefault();
     void onHighResClicked();
     void onToggleClicked();
+    /** 7 turns 14 off, and Follow turns Toggle off, when it is on. */
+    void onLowResClicked();
+    void onFollowClicked();
     [[nodiscard]] bool selectedIsBoolean() const;
     void scrollIntoView (juce::Viewport& view, juce::Rectangle<int> bounds);
     /** Tab and Shift-Tab: the next or previous focusable part of the sheet that has an area, wrapping

@@ -55,6 +55,24 @@ void ControllerSheet::onHighResClicked()
         body.repaint();
 }
 
+void ControllerSheet::onLowResClicked()
+{
+    if (highResWord.getToggleState())
+    {
+        highResWord.setToggleState (false, juce::dontSendNotification);
+        onHighResClicked();
+    }
+}
+
+void ControllerSheet::onFollowClicked()
+{
+    if (toggleWord.getToggleState())
+    {
+        toggleWord.setToggleState (false, juce::dontSendNotification);
+        onToggleClicked();
+    }
+}
+
 void ControllerSheet::onToggleClicked()
 {
     if (toggleWord.getToggleState())

@@ -6,11 +6,17 @@ namespace tarnel::midi
 {
 ControllerWord::ControllerWord (const juce::String& wordText, const juce::String& tooltip) : juce::Button (wordText)
 {
+    setWord (wordText, tooltip);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void ControllerWord::setWord (const juce::String& wordText, const juce::String& tooltip)
+{
+    setName (wordText);
     setButtonText (wordText);
     setTooltip (tooltip);
     plexa4::ui::setAccessibleText (*this, wordText, tooltip);
-    setWantsKeyboardFocus (true);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 ControllerWord::~ControllerWord() = default;

@@ -12,8 +12,13 @@ namespace tarnel::midi
 class ControllerWord : public juce::Button
 {
 public:
-    ControllerWord (const juce::String& wordText, const juce::String& tooltip);
+    /** Without a text, the word waits for `setWord`. */
+    explicit ControllerWord (const juce::String& wordText = {}, const juce::String& tooltip = {});
     ~ControllerWord() override;
+
+    /** The word's text, which is also its name and accessible title, and its tooltip, which is also its
+        accessible description. */
+    void setWord (const juce::String& wordText, const juce::String& tooltip);
 
     /** Text width in the word font, rounded up, plus 2 units. */
     [[nodiscard]] int getPreferredWidth() const;
