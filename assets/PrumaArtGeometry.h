@@ -25,7 +25,7 @@ struct Filmstrip
     const char* nameFormat; // printf format of the resource name, e.g. "knob_hero_%03d_png"
     const char* fileFormat; // printf format of the source file name
     int frames;
-    int pixelSize;          // square images
+    int pixelSize; // square images
 };
 
 inline constexpr Filmstrip heroKnob { "knob_hero_%03d_png", "knob_hero_%03d.png", 91, 512 };

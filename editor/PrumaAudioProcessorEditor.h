@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/UpdateNotice.h"
 #include "editor/widgets/CoalRing.h"
 #include "editor/widgets/ConsoleButton.h"
 #include "editor/widgets/MenuDots.h"
@@ -7,7 +8,6 @@
 #include "editor/widgets/PrumaKnob.h"
 #include "editor/widgets/SignalReadout.h"
 #include "editor/widgets/TipsKey.h"
-#include "editor/UpdateNotice.h"
 #include "engine/PrumaAudioProcessor.h"
 #include "midilearn/sheet/ControllerSheet.h"
 #include "midilearn/sheet/SheetTheme.h"
@@ -15,12 +15,12 @@
 #include "uikit/EditorSize.h"
 #include "uikit/FeelSlider.h"
 #include "uikit/ParameterValueEntry.h"
-#include "uikit/settings/SharedSettings.h"
 #include "uikit/ShortcutSheet.h"
 #include "uikit/ShortcutTable.h"
 #include "uikit/StripUnitSuffix.h"
 #include "uikit/TooltipHost.h"
 #include "uikit/glass/GlassLookAndFeel.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

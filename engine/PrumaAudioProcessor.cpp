@@ -239,7 +239,7 @@ bool PrumaAudioProcessor::userPresetValuesUnchanged() const
 {
     const auto now = currentUserPresetValues();
     for (size_t i = 0; i < now.size(); ++i)
-        if (! (now[i] == userPresetValues[i].load()))   // NaN compares unequal
+        if (! (now[i] == userPresetValues[i].load())) // NaN compares unequal
             return false;
 
     return true;

@@ -37,7 +37,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
-    juce::AudioProcessorEditor* createEditor() override;   // through editorFactory
+    juce::AudioProcessorEditor* createEditor() override; // through editorFactory
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;

@@ -28,7 +28,7 @@ void applyStartingPoint (juce::AudioProcessorValueTreeState& state, int index)
 
     const auto& row = startingPoints[static_cast<size_t> (index)];
     const std::pair<const char*, float> settings[] = {
-        { ids::drive, row.drive }, { ids::tone, row.tone },   { ids::mix, row.mix },
+        { ids::drive, row.drive },   { ids::tone, row.tone }, { ids::mix, row.mix },
         { ids::output, row.output }, { ids::autoGain, 1.0f }, { ids::power, 1.0f },
     };
 

@@ -10,10 +10,10 @@ namespace pruma
 struct StartingPoint
 {
     const char* name;
-    float drive;   ///< percent
-    float tone;    ///< dB of tilt
-    float mix;     ///< percent wet
-    float output;  ///< dB
+    float drive;  ///< percent
+    float tone;   ///< dB of tilt
+    float mix;    ///< percent wet
+    float output; ///< dB
     const char* description;
 };
 

@@ -23,7 +23,7 @@ struct Extra
 struct PresetData
 {
     std::string product;
-    std::string name;             ///< validated and trimmed
+    std::string name;               ///< validated and trimmed
     std::vector<ParamValue> params; ///< in the order written or read
     std::vector<Extra> extras;      ///< in the order written or read
 };

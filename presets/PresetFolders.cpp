@@ -22,7 +22,15 @@ bool isSafeFolderName (const std::string& name)
             return false;
         switch (b)
         {
-            case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            case '"':
+            case '*':
+            case '/':
+            case ':':
+            case '<':
+            case '>':
+            case '?':
+            case '\\':
+            case '|':
                 return false;
             default:
                 break;
@@ -41,7 +49,8 @@ std::string withoutTrailingSlashes (std::string path)
 bool isAbsolutePosixPath (const std::string& path) { return ! path.empty() && path.front() == '/'; }
 } // namespace
 
-std::vector<std::string> buildPresetFolders (FolderLayout layout, const FolderRoots& roots, const std::string& folderName)
+std::vector<std::string> buildPresetFolders (FolderLayout layout, const FolderRoots& roots,
+                                             const std::string& folderName)
 {
     if (! isSafeFolderName (folderName))
         return {};
@@ -57,7 +66,8 @@ std::vector<std::string> buildPresetFolders (FolderLayout layout, const FolderRo
         case FolderLayout::apple:
             for (const auto* root : { &roots.firstRoot, &roots.secondRoot })
                 if (! root->empty())
-                    folders.push_back (*root + "/Library/Application Support/" + makerFolder + "/Presets/" + folderName);
+                    folders.push_back (*root + "/Library/Application Support/" + makerFolder + "/Presets/"
+                                       + folderName);
             break;
 
         case FolderLayout::xdg:

@@ -25,7 +25,8 @@ struct FolderRoots
 
 /** The preset folders, in priority order, for a product's folder name; empty when the name is not a
     safe single folder name or the environment gives no root. */
-[[nodiscard]] std::vector<std::string> buildPresetFolders (FolderLayout layout, const FolderRoots& roots, const std::string& folderName);
+[[nodiscard]] std::vector<std::string> buildPresetFolders (FolderLayout layout, const FolderRoots& roots,
+                                                           const std::string& folderName);
 
 /** The folders of this system for the product's folder name, read from the environment. */
 [[nodiscard]] std::vector<std::string> presetFolderCandidates (const std::string& folderName);

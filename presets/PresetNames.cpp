@@ -23,7 +23,15 @@ bool isForbiddenInFileName (char32_t c) noexcept
 {
     switch (c)
     {
-        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+        case '"':
+        case '*':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '\\':
+        case '|':
             return true;
         default:
             return c < 0x20 || (c >= 0x7F && c <= 0x9F);

@@ -32,10 +32,7 @@ std::string presetFileName (const std::string& trimmedName)
     return presetFileStem (trimmedName) + std::string (presetExtension);
 }
 
-std::string folderKey (const std::filesystem::path& folder)
-{
-    return toUtf8 ((folder / "").lexically_normal());
-}
+std::string folderKey (const std::filesystem::path& folder) { return toUtf8 ((folder / "").lexically_normal()); }
 
 bool readHeaderName (const std::filesystem::path& path, std::string& product, std::string& name)
 {
@@ -55,15 +52,19 @@ Status notOurPreset() { return { StatusCode::notInPresetFolder, "That is not one
 Status fileMissing() { return { StatusCode::fileMissing, "The preset file is missing." }; }
 Status unreadable() { return { StatusCode::readFailed, "Could not read the preset." }; }
 Status tooLargeToLoad() { return { StatusCode::tooLarge, "That file is too large to be a preset." }; }
-Status writeFailed() { return { StatusCode::writeFailed, "Could not write the preset. Check the presets folder and free space." }; }
+Status writeFailed()
+{
+    return { StatusCode::writeFailed, "Could not write the preset. Check the presets folder and free space." };
+}
 } // namespace
 
 bool entryNameLess (const Entry& a, const Entry& b)
 {
     const auto byteLess = [] (const std::string& x, const std::string& y)
     {
-        return std::lexicographical_compare (x.begin(), x.end(), y.begin(), y.end(), [] (char l, char r)
-                                             { return static_cast<unsigned char> (l) < static_cast<unsigned char> (r); });
+        return std::lexicographical_compare (
+            x.begin(), x.end(), y.begin(), y.end(),
+            [] (char l, char r) { return static_cast<unsigned char> (l) < static_cast<unsigned char> (r); });
     };
 
     const auto lowerA = asciiLower (a.name);
@@ -230,11 +231,13 @@ bool PresetStore::isPresetLocation (const std::string& pathText, std::filesystem
         return false;
 
     const auto parentKey = folderKey (path.parent_path());
-    const bool inStoreFolder = std::any_of (folders.begin(), folders.end(), [&] (const std::string& folderText)
-    {
-        std::filesystem::path folder;
-        return toPath (folderText, folder) && ! parentKey.empty() && folderKey (folder) == parentKey;
-    });
+    const bool inStoreFolder =
+        std::any_of (folders.begin(), folders.end(),
+                     [&] (const std::string& folderText)
+                     {
+                         std::filesystem::path folder;
+                         return toPath (folderText, folder) && ! parentKey.empty() && folderKey (folder) == parentKey;
+                     });
 
     if (! inStoreFolder)
         return false;

@@ -30,7 +30,8 @@ struct Entry
 [[nodiscard]] std::string toUtf8 (const std::filesystem::path& path);
 
 /** `folder` joined with a UTF-8 file name; false when the name does not convert. */
-[[nodiscard]] bool appendFileName (const std::filesystem::path& folder, const std::string& fileName, std::filesystem::path& out);
+[[nodiscard]] bool appendFileName (const std::filesystem::path& folder, const std::string& fileName,
+                                   std::filesystem::path& out);
 
 /** The user presets of one product in its preset folders. Holds no open files and no cache: every call
     looks at the disk again, since users add, change and delete files at any time. A short-lived value

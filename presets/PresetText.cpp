@@ -72,7 +72,8 @@ bool startsWith (std::string_view text, std::string_view prefix) noexcept
 }
 
 /** A line "<keyword> <1 to 6 digits>" whose value is at most `maximum`. */
-bool readCount (std::string_view text, std::size_t& position, std::string_view keyword, std::size_t maximum, std::size_t& count)
+bool readCount (std::string_view text, std::size_t& position, std::string_view keyword, std::size_t maximum,
+                std::size_t& count)
 {
     std::string_view line;
     if (! nextLine (text, position, line) || ! startsWith (line, keyword))
@@ -222,8 +223,7 @@ Status readPresetHeader (std::string_view text, std::size_t& position, std::stri
     if (version > static_cast<std::uint64_t> (presetFormatVersion))
         return { StatusCode::newerVersion, "This preset was saved by a newer version of the plugin." };
 
-    if (! nextLine (text, position, line) || ! startsWith (line, "product ")
-        || ! isProductCodeToken (line.substr (8)))
+    if (! nextLine (text, position, line) || ! startsWith (line, "product ") || ! isProductCodeToken (line.substr (8)))
         return damaged();
     product = std::string (line.substr (8));
 

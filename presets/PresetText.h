@@ -20,7 +20,8 @@ inline constexpr int presetFormatVersion = 1;
 
 /** Reads the header (format line, product and name) starting at `position`, which is left after the
     name line. `product` and `name` are meaningful only on success. Used for listings. */
-[[nodiscard]] Status readPresetHeader (std::string_view text, std::size_t& position, std::string& product, std::string& name);
+[[nodiscard]] Status readPresetHeader (std::string_view text, std::size_t& position, std::string& product,
+                                       std::string& name);
 
 /** Reads a whole file. `out` is reset first and receives the preset only when every line, the
     product and the closing hash are valid; nothing is ever half-read. */

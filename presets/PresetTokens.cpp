@@ -73,7 +73,8 @@ bool parseHex (std::string_view text, std::uint64_t& out) noexcept
 
 bool isProductCodeToken (std::string_view text) noexcept
 {
-    return isToken (text, limits::maxProductBytes, [] (unsigned char b) { return isAlphaNumeric (b) || b == '-' || b == '_'; });
+    return isToken (text, limits::maxProductBytes,
+                    [] (unsigned char b) { return isAlphaNumeric (b) || b == '-' || b == '_'; });
 }
 
 bool isParameterIdToken (std::string_view text) noexcept
@@ -131,9 +132,15 @@ bool unescapeExtraValue (std::string_view text, std::string& out)
 
         switch (text[i])
         {
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
             case 'x':
             {
                 if (text.size() - i < 3)

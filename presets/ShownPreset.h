@@ -11,8 +11,8 @@ struct ShownPreset
 {
     struct Value
     {
-        int startingPoint = -1;   ///< 0 to 11, or -1 for none
-        juce::String userPreset;  ///< empty for none
+        int startingPoint = -1;  ///< 0 to 11, or -1 for none
+        juce::String userPreset; ///< empty for none
     };
 
     [[nodiscard]] Value read() const;

@@ -182,13 +182,15 @@ void FeelSlider::mouseDown (const juce::MouseEvent& e)
             const double resetValue = getDoubleClickReturnValue();
             if (feel.doubleClickResets && resetValue >= getMinimum() && resetValue <= getMaximum())
             {
-                menu.addItem ("Reset to default", [safe] {
-                    auto* slider = safe.getComponent();
-                    if (slider == nullptr || ! slider->beginInteraction (true))
-                        return;
-                    const ScopedFlag mouseAction (*slider, slider->inMouseAction);
-                    slider->resetToDefaultInGesture();
-                });
+                menu.addItem ("Reset to default",
+                              [safe]
+                              {
+                                  auto* slider = safe.getComponent();
+                                  if (slider == nullptr || ! slider->beginInteraction (true))
+                                      return;
+                                  const ScopedFlag mouseAction (*slider, slider->inMouseAction);
+                                  slider->resetToDefaultInGesture();
+                              });
             }
             // A menu takes no look from the component it drops from.
             menu.setLookAndFeel (menuLook != nullptr ? menuLook : &getLookAndFeel());
@@ -277,7 +279,8 @@ bool FeelSlider::keyPressed (const juce::KeyPress& key)
         return false;
 
     const auto mods = key.getModifiers().withoutMouseButtons();
-    const bool plainOrShift = mods == juce::ModifierKeys() || mods == juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    const bool plainOrShift =
+        mods == juce::ModifierKeys() || mods == juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     if (plainOrShift && (isArrow (key, -1) || isArrow (key, 1)))
     {
         stepBy (isArrow (key, -1) ? -1 : 1, mods.isShiftDown());
@@ -323,18 +326,21 @@ bool addControllerLearnItem (juce::PopupMenu& menu, juce::Component& component)
     if (parameterId.isEmpty())
         return false;
 
-    for (auto* ancestor = component.getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+    for (auto* ancestor = component.getParentComponent(); ancestor != nullptr;
+         ancestor = ancestor->getParentComponent())
     {
         if (dynamic_cast<ControllerContext*> (ancestor) == nullptr)
             continue;
 
         juce::Component::SafePointer<juce::Component> safeContext (ancestor), safeComponent (&component);
-        menu.addItem ("Learn controller", [safeContext, safeComponent, parameterId] {
-            if (safeComponent == nullptr)
-                return;
-            if (auto* context = dynamic_cast<ControllerContext*> (safeContext.getComponent()))
-                context->learnController (parameterId);
-        });
+        menu.addItem ("Learn controller",
+                      [safeContext, safeComponent, parameterId]
+                      {
+                          if (safeComponent == nullptr)
+                              return;
+                          if (auto* context = dynamic_cast<ControllerContext*> (safeContext.getComponent()))
+                              context->learnController (parameterId);
+                      });
         return true;
     }
     return false;

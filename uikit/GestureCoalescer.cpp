@@ -25,7 +25,8 @@ void GestureCoalescer::State::nudge (int k, const SliderFeel& feel, bool fine)
     const auto self = shared_from_this(); // the host may destroy our owner from inside its callbacks
     auto* const param = parameter;
     const auto& range = param->getNormalisableRange();
-    const auto snap = [&range] (double v) { return static_cast<double> (range.snapToLegalValue (static_cast<float> (v))); };
+    const auto snap = [&range] (double v)
+    { return static_cast<double> (range.snapToLegalValue (static_cast<float> (v))); };
 
     double v = snap (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param->getValue())));
     const int direction = k > 0 ? 1 : -1;
@@ -158,10 +159,7 @@ void GestureCoalescer::nudge (int steps, const SliderFeel& feel, bool fine)
     s->nudge (steps, feel, fine);
 }
 
-void GestureCoalescer::keepAlive()
-{
-    state->keepAlive();
-}
+void GestureCoalescer::keepAlive() { state->keepAlive(); }
 
 void GestureCoalescer::flush()
 {

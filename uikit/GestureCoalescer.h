@@ -20,7 +20,7 @@ public:
         juce::RangedAudioParameter* parameter = nullptr;
         juce::RangedAudioParameter* gestureParameter = nullptr; // whose gesture is open
         int idleMs = 400;
-        int depth = 0;             // calls into the parameter in progress
+        int depth = 0; // calls into the parameter in progress
         bool enabled = true;
         bool open = false;
         bool endRequested = false; // an end asked for while depth was not 0

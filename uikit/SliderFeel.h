@@ -12,10 +12,10 @@ struct SliderFeel
         2: logarithmic, each step a ratio `step` (> 1) around `stepOrigin` (1 when not > 0). */
     int stepMode = 0;
     double step = 0.05;
-    double fineStep = 0.01;       // used instead of `step` while the fine modifier is held
+    double fineStep = 0.01; // used instead of `step` while the fine modifier is held
     double stepOrigin = 0.0;
-    double fineDragFactor = 0.1;  // drag distances are scaled by it while fine
-    double snapInterval = 0.0;    // drags snap to multiples of it within snapTolerance; 0 = off
+    double fineDragFactor = 0.1; // drag distances are scaled by it while fine
+    double snapInterval = 0.0;   // drags snap to multiples of it within snapTolerance; 0 = off
     double snapTolerance = 0.15;
     double detentValue = 0.0;     // holds drags within detentTolerance (only while snapping is on)
     double detentTolerance = 0.0; // 0 = no detent

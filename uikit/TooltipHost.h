@@ -1,7 +1,7 @@
 #pragma once
 
-#include "uikit/settings/SharedSettings.h"
 #include "uikit/TooltipCardWindow.h"
+#include "uikit/settings/SharedSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

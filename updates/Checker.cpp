@@ -118,7 +118,8 @@ Checker::~Checker()
         last->join();
 }
 
-void Checker::configure (const juce::String& newProductCode, const juce::String& newCurrentVersion, const juce::String& newEndpoint)
+void Checker::configure (const juce::String& newProductCode, const juce::String& newCurrentVersion,
+                         const juce::String& newEndpoint)
 {
     const juce::ScopedLock sl (stateLock);
     productCode = newProductCode;
@@ -226,7 +227,8 @@ juce::String Checker::settingsKey (const juce::String& name) const
     return makeKey (keyPrefix, productCode, name);
 }
 
-Checker::Info Checker::parseResponse (const juce::String& body, const juce::String& product, const juce::String& version)
+Checker::Info Checker::parseResponse (const juce::String& body, const juce::String& product,
+                                      const juce::String& version)
 {
     const auto fields = tarnel::detail::readReply (body, tarnel::detail::platformToken());
 
@@ -362,8 +364,8 @@ Checker::Reply Checker::fetch (const tarnel::detail::WorkerThread& self, const j
 
             // JUCE 7.0.5's curl stream drops the first header line of a reply, so a Location sent
             // first is not seen; the attempt then fails as for a redirect without a target.
-            const auto next = tarnel::detail::resolveRedirect (address.toString (true),
-                                                               webStream->getResponseHeaders()["Location"]);
+            const auto next =
+                tarnel::detail::resolveRedirect (address.toString (true), webStream->getResponseHeaders()["Location"]);
             if (! tarnel::detail::isAllowedRequestAddress (next, allowPlainHttpToLoopback))
                 return {};
 

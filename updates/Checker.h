@@ -35,11 +35,11 @@ public:
     /** The last known result. */
     struct Info
     {
-        juce::String product;  ///< the configured product code
-        juce::String version;  ///< the running version
-        juce::String latest;   ///< newest version offered; empty = none known
-        juce::String page;     ///< an https page about it, or empty
-        juce::String download; ///< this platform's https download address, or empty
+        juce::String product;      ///< the configured product code
+        juce::String version;      ///< the running version
+        juce::String latest;       ///< newest version offered; empty = none known
+        juce::String page;         ///< an https page about it, or empty
+        juce::String download;     ///< this platform's https download address, or empty
         juce::int64 checkedAt = 0; ///< wall-clock ms since 1970 of the last successful check; 0 = never
     };
 
@@ -88,7 +88,8 @@ public:
     [[nodiscard]] juce::String settingsKey (const juce::String& name) const;
 
     /** Reads one reply of the update service (see detail::readReply); checkedAt stays 0. */
-    [[nodiscard]] static Info parseResponse (const juce::String& body, const juce::String& product, const juce::String& version);
+    [[nodiscard]] static Info parseResponse (const juce::String& body, const juce::String& product,
+                                             const juce::String& version);
 
     /** Cancels the running attempt, for good; a later check starts afresh. Any thread. */
     void cancel();

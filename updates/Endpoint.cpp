@@ -6,8 +6,5 @@
 
 namespace tarnel::updates
 {
-juce::String defaultEndpoint()
-{
-    return juce::String ("https://") + TARNEL_UPDATE_HOST + endpointPath;
-}
+juce::String defaultEndpoint() { return juce::String ("https://") + TARNEL_UPDATE_HOST + endpointPath; }
 } // namespace tarnel::updates

@@ -9,13 +9,13 @@ namespace tarnel::detail
 {
 const char* platformToken() noexcept
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return "win";
-   #elif JUCE_MAC
+#elif JUCE_MAC
     return "mac";
-   #else
+#else
     return "linux";
-   #endif
+#endif
 }
 
 namespace
@@ -199,10 +199,7 @@ juce::String safeAddressMember (const juce::var& object, const char* name)
     return isSafeWebAddress (text) ? text : juce::String();
 }
 
-bool isDigits (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789");
-}
+bool isDigits (const juce::String& text) { return text.isNotEmpty() && text.containsOnly ("0123456789"); }
 
 // Compares digit strings without converting them, so "99999999999999999999" cannot overflow.
 int compareDigitStrings (const juce::String& a, const juce::String& b)

@@ -83,10 +83,7 @@ bool isWellFormed (const juce::String& address)
     return address.length() <= maxWebAddressLength && hasOnlyShellSafeCharacters (address);
 }
 
-bool isLoopbackHost (const juce::String& host)
-{
-    return host == "127.0.0.1" || host == "::1" || host == "localhost";
-}
+bool isLoopbackHost (const juce::String& host) { return host == "127.0.0.1" || host == "::1" || host == "localhost"; }
 } // namespace
 
 bool isSafeWebAddress (const juce::String& address)

@@ -4,10 +4,7 @@
 
 namespace tarnel::detail
 {
-WorkerThread::~WorkerThread()
-{
-    join();
-}
+WorkerThread::~WorkerThread() { join(); }
 
 bool WorkerThread::start (updates::Checker& checker)
 {

@@ -27,16 +27,14 @@ float shoulder (float v) noexcept
 
 float fade (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
 
-std::uint8_t toByte (float v) noexcept
-{
-    return static_cast<std::uint8_t> (std::lround (clamp01 (v) * 255.0f));
-}
+std::uint8_t toByte (float v) noexcept { return static_cast<std::uint8_t> (std::lround (clamp01 (v) * 255.0f)); }
 } // namespace
 
 float hashUnit (std::uint32_t seed, std::int32_t i, std::int32_t j) noexcept
 {
-    const auto h = mixBits (seed ^ mixBits (static_cast<std::uint32_t> (i) * 0x9e3779b9u
-                                            ^ mixBits (static_cast<std::uint32_t> (j) + 0x632be5abu)));
+    const auto h = mixBits (seed
+                            ^ mixBits (static_cast<std::uint32_t> (i) * 0x9e3779b9u
+                                       ^ mixBits (static_cast<std::uint32_t> (j) + 0x632be5abu)));
     return float (h >> 8) / float (1u << 24);
 }
 
@@ -93,10 +91,13 @@ Canvas Canvas::halved() const
                 const auto sx = static_cast<std::size_t> (2 * x + (k & 1));
                 const auto sy = static_cast<std::size_t> (2 * y + (k >> 1));
                 const auto& s = pixels[sy * static_cast<std::size_t> (width) + sx];
-                sum.r += s.r; sum.g += s.g; sum.b += s.b; sum.a += s.a;
+                sum.r += s.r;
+                sum.g += s.g;
+                sum.b += s.b;
+                sum.a += s.a;
             }
-            out.pixels[static_cast<std::size_t> (y) * static_cast<std::size_t> (out.width) + static_cast<std::size_t> (x)]
-                = { sum.r * 0.25f, sum.g * 0.25f, sum.b * 0.25f, sum.a * 0.25f };
+            out.pixels[static_cast<std::size_t> (y) * static_cast<std::size_t> (out.width)
+                       + static_cast<std::size_t> (x)] = { sum.r * 0.25f, sum.g * 0.25f, sum.b * 0.25f, sum.a * 0.25f };
         }
     return out;
 }
@@ -108,7 +109,8 @@ juce::Image Canvas::toImage() const
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            const auto& p = pixels[static_cast<std::size_t> (y) * static_cast<std::size_t> (width) + static_cast<std::size_t> (x)];
+            const auto& p =
+                pixels[static_cast<std::size_t> (y) * static_cast<std::size_t> (width) + static_cast<std::size_t> (x)];
             const auto a = toByte (p.a);
             // Premultiplied channels may not exceed alpha once quantised.
             const auto limit = [a] (float v) { return std::min (toByte (v), a); };
@@ -123,11 +125,12 @@ void Canvas::forEachRow (const std::function<void (int)>& body) const
     constexpr int threadCount = 4;
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back ([&body, t, this]
-                              {
-                                  for (int y = t; y < height; y += threadCount)
-                                      body (y);
-                              });
+        threads.emplace_back (
+            [&body, t, this]
+            {
+                for (int y = t; y < height; y += threadCount)
+                    body (y);
+            });
     for (auto& thread : threads)
         thread.join();
 }
@@ -145,7 +148,8 @@ bool writePng (const juce::Image& image, const juce::File& file)
 juce::Image halveImage (const juce::Image& source)
 {
     const auto src = source.convertedToFormat (juce::Image::ARGB);
-    juce::Image out (juce::Image::ARGB, (src.getWidth() + 1) / 2, (src.getHeight() + 1) / 2, true, juce::SoftwareImageType());
+    juce::Image out (juce::Image::ARGB, (src.getWidth() + 1) / 2, (src.getHeight() + 1) / 2, true,
+                     juce::SoftwareImageType());
     const juce::Image::BitmapData in (src, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < out.getHeight(); ++y)
@@ -158,7 +162,10 @@ juce::Image halveImage (const juce::Image& source)
                 if (sx >= src.getWidth() || sy >= src.getHeight())
                     continue;
                 const auto* p = reinterpret_cast<const juce::PixelARGB*> (in.getPixelPointer (sx, sy));
-                a += p->getAlpha(); r += p->getRed(); g += p->getGreen(); b += p->getBlue();
+                a += p->getAlpha();
+                r += p->getRed();
+                g += p->getGreen();
+                b += p->getBlue();
             }
             auto* q = reinterpret_cast<juce::PixelARGB*> (dst.getPixelPointer (x, y));
             q->setARGB (static_cast<juce::uint8> ((a + 2) / 4), static_cast<juce::uint8> ((r + 2) / 4),

@@ -28,7 +28,8 @@ inline Vec3 normalised (Vec3 a) noexcept
 inline Vec3 mix (Vec3 a, Vec3 b, float t) noexcept { return a + (b - a) * t; }
 inline Vec3 rgb (std::uint32_t argb) noexcept
 {
-    return { float ((argb >> 16) & 0xffu) / 255.0f, float ((argb >> 8) & 0xffu) / 255.0f, float (argb & 0xffu) / 255.0f };
+    return { float ((argb >> 16) & 0xffu) / 255.0f, float ((argb >> 8) & 0xffu) / 255.0f,
+             float (argb & 0xffu) / 255.0f };
 }
 
 [[nodiscard]] inline float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -40,8 +41,8 @@ inline Vec3 rgb (std::uint32_t argb) noexcept
 
 /** Seeded value noise: the same seed and coordinates give the same value on every run. */
 [[nodiscard]] float hashUnit (std::uint32_t seed, std::int32_t i, std::int32_t j = 0) noexcept; // 0..1
-[[nodiscard]] float valueNoise1 (std::uint32_t seed, float x) noexcept;                          // -1..1
-[[nodiscard]] float valueNoise2 (std::uint32_t seed, float x, float y) noexcept;                 // -1..1
+[[nodiscard]] float valueNoise1 (std::uint32_t seed, float x) noexcept;                         // -1..1
+[[nodiscard]] float valueNoise2 (std::uint32_t seed, float x, float y) noexcept;                // -1..1
 
 /** Premultiplied float RGBA pixels, composited "over" like paint on a transparent sheet. */
 struct Rgba

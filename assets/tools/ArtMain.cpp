@@ -65,8 +65,8 @@ void place (juce::Graphics& g, const juce::Image& image, juce::Point<float> cent
     const auto w = float (image.getWidth()), h = float (image.getHeight());
     const auto s = radius / (referenceFraction * w);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (s).translated (centre.x - pivotX * w * s,
-                                                                                centre.y - pivotY * h * s));
+    g.drawImageTransformed (
+        image, juce::AffineTransform::scale (s).translated (centre.x - pivotX * w * s, centre.y - pivotY * h * s));
 }
 
 void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
@@ -82,17 +82,20 @@ void drawScene (juce::Graphics& g, const juce::File& dir, juce::Point<float> ori
 {
     const auto heroCentre = origin + juce::Point<float> (140.0f, 140.0f) * a;
     const auto heroRadius = 258.0f * a / 3.0f;
-    place (g, load (dir, frameFile (coalRing, coalFrame)), heroCentre, knobRadiusFraction, heroRadius, knobCentreX, knobCentreY);
-    place (g, load (dir, frameFile (heroKnob, heroFrame)), heroCentre, knobRadiusFraction, heroRadius, knobCentreX, knobCentreY);
+    place (g, load (dir, frameFile (coalRing, coalFrame)), heroCentre, knobRadiusFraction, heroRadius, knobCentreX,
+           knobCentreY);
+    place (g, load (dir, frameFile (heroKnob, heroFrame)), heroCentre, knobRadiusFraction, heroRadius, knobCentreX,
+           knobCentreY);
 
     const auto smallCentre = origin + juce::Point<float> (330.0f, 90.0f) * a;
     place (g, load (dir, "collar_small.png"), smallCentre, knobRadiusFraction, 40.0f * a, knobCentreX, knobCentreY);
-    place (g, load (dir, frameFile (smallKnob, smallFrame)), smallCentre, knobRadiusFraction, 40.0f * a, knobCentreX, knobCentreY);
+    place (g, load (dir, frameFile (smallKnob, smallFrame)), smallCentre, knobRadiusFraction, 40.0f * a, knobCentreX,
+           knobCentreY);
 
     const char* caps[] = { "button_up.png", "button_lit.png", "button_down.png" };
     for (int i = 0; i < 3; ++i)
-        place (g, load (dir, caps[i]), origin + juce::Point<float> (290.0f + 40.0f * float (i), 200.0f) * a, capRadiusFraction,
-               0.46f * 34.0f * a, capCentreX, capCentreY);
+        place (g, load (dir, caps[i]), origin + juce::Point<float> (290.0f + 40.0f * float (i), 200.0f) * a,
+               capRadiusFraction, 0.46f * 34.0f * a, capCentreX, capCentreY);
 }
 
 int renderSheet (const juce::File& tableDir, const juce::File& logoDir, const juce::File& out)
@@ -102,7 +105,8 @@ int renderSheet (const juce::File& tableDir, const juce::File& logoDir, const ju
     for (const auto* strip : { &heroKnob, &smallKnob, &coalRing })
         for (int f = 0; f < strip->frames; ++f)
             names.push_back (frameFile (*strip, f));
-    for (const auto* n : { "button_up.png", "button_lit.png", "button_down.png", "collar_small.png", "collar_hero.png" })
+    for (const auto* n :
+         { "button_up.png", "button_lit.png", "button_down.png", "collar_small.png", "collar_hero.png" })
         names.emplace_back (n);
 
     const int rows = (int (names.size()) + columns - 1) / columns;

@@ -52,38 +52,39 @@ Canvas paintCap (CapState state)
     const auto accent = rgb (0xffff1e2d);
 
     Canvas canvas (size, size);
-    canvas.forEachRow ([&] (int y)
-    {
-        for (int x = 0; x < size; ++x)
+    canvas.forEachRow (
+        [&] (int y)
         {
-            const Polar p (x, y, cx, cy, radius);
-            if (p.rho > 1.2f)
-                continue;
-
-            const auto sx = p.dx - 0.01f, sy = p.dy - 0.07f;
-            canvas.over (x, y, black, 0.55f * (1.0f - smoothstep (0.94f, 1.1f, std::sqrt (sx * sx + sy * sy))));
-
-            if (state == CapState::lit)
+            for (int x = 0; x < size; ++x)
             {
-                const auto halo = 1.0f - smoothstep (0.98f, 1.16f, p.rho);
-                canvas.over (x, y, accent, 0.28f * halo * (p.rho > 0.98f ? 1.0f : 0.0f));
-            }
+                const Polar p (x, y, cx, cy, radius);
+                if (p.rho > 1.2f)
+                    continue;
 
-            const auto cover = bandCoverage (p, -1.0f, 1.0f);
-            if (cover <= 0.0f)
-                continue;
-            auto c = capSurface (p, state);
-            if (state == CapState::lit)
-            {
-                // A light pipe round the cap, spilling red onto the cap and the bezel.
-                const auto ring = std::exp (-std::pow ((p.rho - 0.79f) / 0.04f, 2.0f));
-                const auto spill = 0.22f * smoothstep (0.35f, capEdge, p.rho) * (p.rho < capEdge ? 1.0f : 0.0f)
-                                   + 0.3f * std::exp (-std::pow ((p.rho - 0.79f) / 0.12f, 2.0f));
-                c = c + accent * (1.25f * ring + spill) + Vec3 { 0.5f, 0.35f, 0.3f } * (ring * ring * ring);
+                const auto sx = p.dx - 0.01f, sy = p.dy - 0.07f;
+                canvas.over (x, y, black, 0.55f * (1.0f - smoothstep (0.94f, 1.1f, std::sqrt (sx * sx + sy * sy))));
+
+                if (state == CapState::lit)
+                {
+                    const auto halo = 1.0f - smoothstep (0.98f, 1.16f, p.rho);
+                    canvas.over (x, y, accent, 0.28f * halo * (p.rho > 0.98f ? 1.0f : 0.0f));
+                }
+
+                const auto cover = bandCoverage (p, -1.0f, 1.0f);
+                if (cover <= 0.0f)
+                    continue;
+                auto c = capSurface (p, state);
+                if (state == CapState::lit)
+                {
+                    // A light pipe round the cap, spilling red onto the cap and the bezel.
+                    const auto ring = std::exp (-std::pow ((p.rho - 0.79f) / 0.04f, 2.0f));
+                    const auto spill = 0.22f * smoothstep (0.35f, capEdge, p.rho) * (p.rho < capEdge ? 1.0f : 0.0f)
+                                       + 0.3f * std::exp (-std::pow ((p.rho - 0.79f) / 0.12f, 2.0f));
+                    c = c + accent * (1.25f * ring + spill) + Vec3 { 0.5f, 0.35f, 0.3f } * (ring * ring * ring);
+                }
+                canvas.over (x, y, c, cover);
             }
-            canvas.over (x, y, c, cover);
-        }
-    });
+        });
     return canvas.halved();
 }
 } // namespace pruma::art

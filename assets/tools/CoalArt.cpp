@@ -18,7 +18,11 @@ constexpr float cellSize = 0.09f; // one coal lump, about 8 px at the drawn size
     which keeps the hot end from turning pink. */
 Vec3 emberColour (float t) noexcept
 {
-    struct Stop { float t; Vec3 c; };
+    struct Stop
+    {
+        float t;
+        Vec3 c;
+    };
     static const std::array<Stop, 8> stops { { { 0.0f, { 0.0f, 0.0f, 0.0f } },
                                                { 0.12f, { 0.18f, 0.008f, 0.003f } },
                                                { 0.3f, { 0.52f, 0.03f, 0.01f } },
@@ -76,7 +80,8 @@ Vec3 channelSurface (const Polar& p, float heat)
     {
         // The machined lips either side of the channel: rounded over towards it.
         const auto inner = p.rho < wallInner;
-        const auto t = inner ? (p.rho - lipInner) / (wallInner - lipInner) : (p.rho - wallOuter) / (lipOuter - wallOuter);
+        const auto t =
+            inner ? (p.rho - lipInner) / (wallInner - lipInner) : (p.rho - wallOuter) / (lipOuter - wallOuter);
         const auto slope = inner ? (0.9f - 2.2f * t) : (1.6f - 2.6f * t);
         const auto n = normalFromSlopes (p, slope, 0.0f);
         return shadeIsotropic (n, { 0.085f, 0.086f, 0.094f }, 0.25f, 0.55f, 28.0f);
@@ -140,28 +145,29 @@ Canvas paintCoalFrame (int frame)
     const auto haloStrength = 0.5f * std::pow (heat, 1.4f);
 
     Canvas canvas (size, size);
-    canvas.forEachRow ([&] (int y)
-    {
-        for (int x = 0; x < size; ++x)
+    canvas.forEachRow (
+        [&] (int y)
         {
-            const Polar p (x, y, cx, cy, radius);
-            if (p.rho < 0.9f || p.rho > 1.46f)
-                continue;
+            for (int x = 0; x < size; ++x)
+            {
+                const Polar p (x, y, cx, cy, radius);
+                if (p.rho < 0.9f || p.rho > 1.46f)
+                    continue;
 
-            const auto cover = bandCoverage (p, lipInner, lipOuter);
-            if (cover > 0.0f)
-                canvas.over (x, y, channelSurface (p, heat), cover);
+                const auto cover = bandCoverage (p, lipInner, lipOuter);
+                if (cover > 0.0f)
+                    canvas.over (x, y, channelSurface (p, heat), cover);
 
-            // Light thrown out of the channel onto the lips and the panel; never over the bed itself,
-            // where it could only wash the embers out.
-            const auto centreLine = 0.5f * (bedInner + bedOuter);
-            const auto distance = std::max (0.0f, std::abs (p.rho - centreLine) - 0.1f);
-            const auto bed = bandCoverage (p, bedInner, bedOuter);
-            const auto reach = std::exp (-distance / 0.06f) * (1.0f - smoothstep (1.34f, 1.45f, p.rho))
-                               * smoothstep (0.9f, 1.0f, p.rho);
-            canvas.over (x, y, haloColour, haloStrength * reach * (1.0f - bed));
-        }
-    });
+                // Light thrown out of the channel onto the lips and the panel; never over the bed itself,
+                // where it could only wash the embers out.
+                const auto centreLine = 0.5f * (bedInner + bedOuter);
+                const auto distance = std::max (0.0f, std::abs (p.rho - centreLine) - 0.1f);
+                const auto bed = bandCoverage (p, bedInner, bedOuter);
+                const auto reach = std::exp (-distance / 0.06f) * (1.0f - smoothstep (1.34f, 1.45f, p.rho))
+                                   * smoothstep (0.9f, 1.0f, p.rho);
+                canvas.over (x, y, haloColour, haloStrength * reach * (1.0f - bed));
+            }
+        });
     return canvas.halved();
 }
 } // namespace pruma::art

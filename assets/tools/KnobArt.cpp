@@ -11,10 +11,10 @@ constexpr Vec3 white { 1.0f, 1.0f, 1.0f };
 constexpr Vec3 black { 0.0f, 0.0f, 0.0f };
 
 // Radii of the knob's parts, as fractions of its radius.
-constexpr float topEdge = 0.63f;    // spun top face
-constexpr float bevelEdge = 0.70f;  // polished chamfer
+constexpr float topEdge = 0.63f;     // spun top face
+constexpr float bevelEdge = 0.70f;   // polished chamfer
 constexpr float grooveEdge = 0.735f; // dark machined step between cap and grip
-constexpr float gripEdge = 0.975f;  // fluted grip, then the rounded foot
+constexpr float gripEdge = 0.975f;   // fluted grip, then the rounded foot
 
 /** Concentric turning marks; in final-image pixels so no ring is finer than about 4 px. */
 float spunRings (float rho, float radiusFinalPx) noexcept
@@ -92,34 +92,35 @@ Canvas paintKnobFrame (bool hero, int frame)
     const float pointerFrom = hero ? 0.16f : 0.12f, pointerTo = 0.57f, pointerHalfWidth = hero ? 0.03f : 0.046f;
 
     Canvas canvas (size, size);
-    canvas.forEachRow ([&] (int y)
-    {
-        for (int x = 0; x < size; ++x)
+    canvas.forEachRow (
+        [&] (int y)
         {
-            const Polar p (x, y, cx, cy, radius);
-            if (p.rho > 1.5f)
-                continue;
-
-            canvas.over (x, y, black, shadowAlpha (p, hero ? 1.3f : 1.34f));
-
-            const auto body = bandCoverage (p, -1.0f, 1.0f);
-            if (body <= 0.0f)
-                continue;
-            canvas.over (x, y, knobSurface (p, angle, flutes, radiusFinalPx), body);
-
-            // The pointer is an inlay: a dark cut, then the filled line inside it.
-            const auto d = pointerDistance (p, angle, pointerFrom, pointerTo);
-            const auto cut = clamp01 ((pointerHalfWidth + 0.02f - d) / p.pixel + 0.5f);
-            canvas.over (x, y, { 0.012f, 0.012f, 0.014f }, 0.85f * cut);
-            const auto fill = clamp01 ((pointerHalfWidth - d) / p.pixel + 0.5f);
-            if (fill > 0.0f)
+            for (int x = 0; x < size; ++x)
             {
-                // Lit a little more on the side towards the light, like a slightly domed fill.
-                const auto sheen = 0.9f + 0.2f * clamp01 (0.5f - p.dy * 0.5f);
-                canvas.over (x, y, pointerColour * sheen, fill);
+                const Polar p (x, y, cx, cy, radius);
+                if (p.rho > 1.5f)
+                    continue;
+
+                canvas.over (x, y, black, shadowAlpha (p, hero ? 1.3f : 1.34f));
+
+                const auto body = bandCoverage (p, -1.0f, 1.0f);
+                if (body <= 0.0f)
+                    continue;
+                canvas.over (x, y, knobSurface (p, angle, flutes, radiusFinalPx), body);
+
+                // The pointer is an inlay: a dark cut, then the filled line inside it.
+                const auto d = pointerDistance (p, angle, pointerFrom, pointerTo);
+                const auto cut = clamp01 ((pointerHalfWidth + 0.02f - d) / p.pixel + 0.5f);
+                canvas.over (x, y, { 0.012f, 0.012f, 0.014f }, 0.85f * cut);
+                const auto fill = clamp01 ((pointerHalfWidth - d) / p.pixel + 0.5f);
+                if (fill > 0.0f)
+                {
+                    // Lit a little more on the side towards the light, like a slightly domed fill.
+                    const auto sheen = 0.9f + 0.2f * clamp01 (0.5f - p.dy * 0.5f);
+                    canvas.over (x, y, pointerColour * sheen, fill);
+                }
             }
-        }
-    });
+        });
     return canvas.halved();
 }
 
@@ -131,48 +132,49 @@ Canvas paintCollar (int pixelSize)
     const auto cx = knobCentreX * float (size), cy = knobCentreY * float (size);
 
     Canvas canvas (size, size);
-    canvas.forEachRow ([&] (int y)
-    {
-        for (int x = 0; x < size; ++x)
+    canvas.forEachRow (
+        [&] (int y)
         {
-            const Polar p (x, y, cx, cy, radius);
-            if (p.rho > 1.45f || p.rho < 0.85f)
-                continue;
+            for (int x = 0; x < size; ++x)
+            {
+                const Polar p (x, y, cx, cy, radius);
+                if (p.rho > 1.45f || p.rho < 0.85f)
+                    continue;
 
-            const auto sx = p.dx - 0.02f, sy = p.dy - 0.06f;
-            const auto shadow = 0.4f * (1.0f - smoothstep (1.2f, 1.36f, std::sqrt (sx * sx + sy * sy)));
-            canvas.over (x, y, black, shadow * (p.rho > 1.0f ? 1.0f : 0.0f));
+                const auto sx = p.dx - 0.02f, sy = p.dy - 0.06f;
+                const auto shadow = 0.4f * (1.0f - smoothstep (1.2f, 1.36f, std::sqrt (sx * sx + sy * sy)));
+                canvas.over (x, y, black, shadow * (p.rho > 1.0f ? 1.0f : 0.0f));
 
-            const auto cover = bandCoverage (p, 0.9f, 1.24f);
-            if (cover <= 0.0f)
-                continue;
+                const auto cover = bandCoverage (p, 0.9f, 1.24f);
+                if (cover <= 0.0f)
+                    continue;
 
-            Vec3 c;
-            if (p.rho < 1.0f)
-            {
-                c = rgb (0xff08090a); // the well the knob stands in
+                Vec3 c;
+                if (p.rho < 1.0f)
+                {
+                    c = rgb (0xff08090a); // the well the knob stands in
+                }
+                else if (p.rho < 1.03f)
+                {
+                    const auto n = normalFromSlopes (p, 1.6f, 0.0f);
+                    c = shadeIsotropic (n, { 0.09f, 0.09f, 0.1f }, 0.2f, 0.5f, 30.0f);
+                }
+                else if (p.rho < 1.18f)
+                {
+                    const auto rings = spunRings (p.rho, radiusFinalPx);
+                    const auto n = normalFromSlopes (p, 0.0f, 0.0f);
+                    c = shadeIsotropic (n, Vec3 { 0.1f, 0.102f, 0.11f } * (1.0f + 0.08f * rings), 0.3f, 0.05f, 10.0f)
+                        + white * (0.3f * (0.8f + 0.2f * rings) * brushedHighlight (p, n, 24.0f));
+                }
+                else
+                {
+                    const auto t = (p.rho - 1.18f) / 0.06f;
+                    const auto n = normalFromSlopes (p, -(0.4f + 2.6f * t), 0.0f);
+                    c = shadeIsotropic (n, { 0.1f, 0.1f, 0.11f }, 0.25f, 0.7f, 30.0f);
+                }
+                canvas.over (x, y, c, cover);
             }
-            else if (p.rho < 1.03f)
-            {
-                const auto n = normalFromSlopes (p, 1.6f, 0.0f);
-                c = shadeIsotropic (n, { 0.09f, 0.09f, 0.1f }, 0.2f, 0.5f, 30.0f);
-            }
-            else if (p.rho < 1.18f)
-            {
-                const auto rings = spunRings (p.rho, radiusFinalPx);
-                const auto n = normalFromSlopes (p, 0.0f, 0.0f);
-                c = shadeIsotropic (n, Vec3 { 0.1f, 0.102f, 0.11f } * (1.0f + 0.08f * rings), 0.3f, 0.05f, 10.0f)
-                    + white * (0.3f * (0.8f + 0.2f * rings) * brushedHighlight (p, n, 24.0f));
-            }
-            else
-            {
-                const auto t = (p.rho - 1.18f) / 0.06f;
-                const auto n = normalFromSlopes (p, -(0.4f + 2.6f * t), 0.0f);
-                c = shadeIsotropic (n, { 0.1f, 0.1f, 0.11f }, 0.25f, 0.7f, 30.0f);
-            }
-            canvas.over (x, y, c, cover);
-        }
-    });
+        });
     return canvas.halved();
 }
 } // namespace pruma::art

@@ -28,11 +28,11 @@ struct Light
 /** A pixel of a round part, in units of the part's radius around its centre. */
 struct Polar
 {
-    float dx = 0, dy = 0;  // right and down
-    float rho = 0;         // distance from the centre
-    float phi = 0;         // clockwise from 12 o'clock
-    Vec3 radial, tangent;  // unit vectors outward and clockwise in the picture plane
-    float pixel = 0;       // one canvas pixel in radius units
+    float dx = 0, dy = 0; // right and down
+    float rho = 0;        // distance from the centre
+    float phi = 0;        // clockwise from 12 o'clock
+    Vec3 radial, tangent; // unit vectors outward and clockwise in the picture plane
+    float pixel = 0;      // one canvas pixel in radius units
 
     Polar (int x, int y, float centreX, float centreY, float radiusPx) noexcept;
 };

@@ -5,11 +5,7 @@
 
 namespace pruma::ui
 {
-ConsoleButton::ConsoleButton (const juce::String& label)
-    : juce::Button (label)
-{
-    setButtonText (label);
-}
+ConsoleButton::ConsoleButton (const juce::String& label) : juce::Button (label) { setButtonText (label); }
 
 void ConsoleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {

@@ -31,7 +31,10 @@ public:
     [[nodiscard]] juce::Image get (int frame);
 
     [[nodiscard]] int getSlotCount() const noexcept { return slotCount; }
-    [[nodiscard]] const FrameCacheSlot& getSlot (int index) const noexcept { return slots[static_cast<std::size_t> (index)]; }
+    [[nodiscard]] const FrameCacheSlot& getSlot (int index) const noexcept
+    {
+        return slots[static_cast<std::size_t> (index)];
+    }
     /** How many frames were decoded so far: lets tests see that repaints reuse frames. */
     [[nodiscard]] int getDecodeCount() const noexcept { return decodeCount; }
 

@@ -12,7 +12,7 @@ void drawImageAt (juce::Graphics& g, const juce::Image& image, juce::Point<float
     const auto h = static_cast<float> (image.getHeight());
     const auto s = radius / referenceLength;
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (s).translated (centre.x - pivotX * w * s,
-                                                                                centre.y - pivotY * h * s));
+    g.drawImageTransformed (
+        image, juce::AffineTransform::scale (s).translated (centre.x - pivotX * w * s, centre.y - pivotY * h * s));
 }
 } // namespace pruma::ui

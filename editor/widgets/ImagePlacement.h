@@ -12,8 +12,5 @@ void drawImageAt (juce::Graphics& g, const juce::Image& image, juce::Point<float
 
 /** Half-away-from-zero rounding, which the frame and level mappings use (JUCE's roundToInt rounds
     halves to even, which would pick frame 22 for 22.5). */
-[[nodiscard]] inline int roundHalfAway (float value) noexcept
-{
-    return static_cast<int> (std::lround (value));
-}
+[[nodiscard]] inline int roundHalfAway (float value) noexcept { return static_cast<int> (std::lround (value)); }
 } // namespace pruma::ui

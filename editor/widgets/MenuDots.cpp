@@ -5,10 +5,7 @@
 
 namespace pruma::ui
 {
-MenuDots::MenuDots()
-    : juce::Button ("options")
-{
-}
+MenuDots::MenuDots() : juce::Button ("options") {}
 
 void MenuDots::setNoticeMark (bool shown)
 {

@@ -16,16 +16,13 @@ juce::Image getButtonCap (ButtonCap cap)
             return getEmbeddedImage (EmbeddedImage::buttonUp);
         case ButtonCap::lit:
             return getEmbeddedImage (EmbeddedImage::buttonLit);
-        case ButtonCap::down: break;
+        case ButtonCap::down:
+            break;
     }
     return getEmbeddedImage (EmbeddedImage::buttonDown);
 }
 
-PrumaButton::PrumaButton (bool lights)
-    : lightsWhenOn (lights)
-{
-    setClickingTogglesState (true);
-}
+PrumaButton::PrumaButton (bool lights) : lightsWhenOn (lights) { setClickingTogglesState (true); }
 
 ButtonCap PrumaButton::capFor (bool lights, bool on, bool down) noexcept
 {

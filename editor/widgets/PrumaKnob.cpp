@@ -14,8 +14,7 @@ constexpr float halfSweep = 2.356f;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 } // namespace
 
-PrumaKnob::PrumaKnob (int knobKind)
-    : kind (knobKind == heroKind ? heroKind : smallKind)
+PrumaKnob::PrumaKnob (int knobKind) : kind (knobKind == heroKind ? heroKind : smallKind)
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -99,10 +98,7 @@ void PrumaKnob::visibilityChanged()
         cancelGesture();
 }
 
-void PrumaKnob::focusGained (FocusChangeType)
-{
-    repaint();
-}
+void PrumaKnob::focusGained (FocusChangeType) { repaint(); }
 
 void PrumaKnob::focusLost (FocusChangeType)
 {
@@ -129,7 +125,8 @@ void PrumaKnob::paint (juce::Graphics& g)
                                         art::knobCentreX, art::knobCentreY);
                        });
 
-    const auto circle = [c] (float radius) { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
+    const auto circle = [c] (float radius)
+    { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c); };
     if (isMouseOverOrDragging())
     {
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x09)));

@@ -9,11 +9,7 @@
 
 namespace pruma::ui
 {
-TipsKey::TipsKey()
-    : juce::Button ("TIPS")
-{
-    setButtonText ("TIPS");
-}
+TipsKey::TipsKey() : juce::Button ("TIPS") { setButtonText ("TIPS"); }
 
 TipsKey::~TipsKey() = default;
 
@@ -42,13 +38,15 @@ void TipsKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         ++capBuilds;
     }
 
-    drawImageAt (g, cap.image, { 46.0f * u, h * 0.5f }, art::capRadiusFraction * static_cast<float> (cap.image.getWidth()),
-                 9.0f * u, art::capCentreX, art::capCentreY);
+    drawImageAt (g, cap.image, { 46.0f * u, h * 0.5f },
+                 art::capRadiusFraction * static_cast<float> (cap.image.getWidth()), 9.0f * u, art::capCentreX,
+                 art::capCentreY);
 
     const auto textAlpha = ! isEnabled() ? 0.25f : (on ? (highlighted ? 1.0f : 0.88f) : (highlighted ? 0.6f : 0.36f));
     g.setColour (colours::ink.withAlpha (textAlpha));
     g.setFont (plexa4::glass::makeFontWithKerning (9.5f * u, 0.26f, false));
-    g.drawText (getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, 31.0f * u, h), juce::Justification::centredRight, false);
+    g.drawText (getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, 31.0f * u, h), juce::Justification::centredRight,
+                false);
 
     if (hasKeyboardFocus (false))
         drawControlOutline (g, getWidth(), getHeight(), 0.7f);

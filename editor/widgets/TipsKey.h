@@ -22,7 +22,10 @@ public:
     };
 
     /** Slot 0: the up cap (on, not pressed); slot 1: the down cap. */
-    [[nodiscard]] const KeyCap& getKeyCap (int slot) const noexcept { return keyCaps[static_cast<std::size_t> (slot & 1)]; }
+    [[nodiscard]] const KeyCap& getKeyCap (int slot) const noexcept
+    {
+        return keyCaps[static_cast<std::size_t> (slot & 1)];
+    }
     /** How often a cap was rebuilt: lets tests see that repaints at one size reuse it. */
     [[nodiscard]] int getCapBuildCount() const noexcept { return capBuilds; }
 

@@ -10,7 +10,7 @@ namespace pruma::dsp
 struct FractionalDelay
 {
     double taps[4] {};
-    double history[4] {};   // history[0] is the newest input
+    double history[4] {}; // history[0] is the newest input
 
     /** Delay in samples; limited to 1 .. 1.9999. Clears the history. */
     void setDelay (double delaySamples) noexcept

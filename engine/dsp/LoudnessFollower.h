@@ -59,7 +59,7 @@ private:
     void run (const float* left, const float* right, int count, float* gainsBefore) noexcept;
 
     double sampleRate = 48000.0;
-    Biquad shelf, highPass;   // K-weighting stages 1 and 2
+    Biquad shelf, highPass; // K-weighting stages 1 and 2
     double meanSquare = 0.0;
     double smoothing = 0.0;
     double slowStep = 0.0;

@@ -13,8 +13,8 @@ namespace pruma::dsp
 namespace
 {
 constexpr double fallbackRateHz = 48000.0;
-constexpr double lowestRateHz = 8000.0;       // the K-weighting's design breaks down below about 3.4 kHz
-constexpr double highestRateHz = 10000000.0;  // keeps the smoothers' step counts in range
+constexpr double lowestRateHz = 8000.0;      // the K-weighting's design breaks down below about 3.4 kHz
+constexpr double highestRateHz = 10000000.0; // keeps the smoothers' step counts in range
 
 // The hottest input a real signal brings: +24 dBFS. Beyond it a sample comes from a fault upstream (a
 // filter that blew up, a broken plug-in before this one), not from audio. The wet path's slow states (the
@@ -179,8 +179,8 @@ std::unique_ptr<juce::dsp::Oversampling<float>> SaturatorEngine::makeOversamplin
     {
         const float k = i == 0 ? 0.5f : 1.0f;
         const auto stage = static_cast<float> (i);
-        result->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                      0.1f * k, -90.0f + 10.0f * stage, 0.12f * k, -75.0f + 10.0f * stage);
+        result->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.1f * k,
+                                      -90.0f + 10.0f * stage, 0.12f * k, -75.0f + 10.0f * stage);
     }
     if (numStages == 0)
         result->addDummyOversamplingStage();
@@ -426,7 +426,8 @@ void SaturatorEngine::processSection (float* const* io, int count) noexcept
     if constexpr (numChannels > 0)
     {
         // The shaper at the oversampled rate; afterwards the section of work holds the harmonics.
-        auto base = juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
+        auto base = juce::dsp::AudioBlock<float> (work)
+                        .getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
                         .getSubBlock (0, static_cast<size_t> (count));
         auto up = oversampling->processSamplesUp (base);
         if constexpr (numChannels == 2)
@@ -483,9 +484,9 @@ void SaturatorEngine::prepareWetInput (float* const* input, int count) noexcept
             const FloatLanes x { in[0][i], in[1][i] };
             const FloatLanes driven = x * g;
 
-            const Lanes wide = __builtin_convertvector (driven, Lanes);
+            const Lanes wide = __builtin_convertvector(driven, Lanes);
             const Lanes y = EmphasisPair::step (wide, b0, b1, a1, state);
-            const FloatLanes narrow = __builtin_convertvector (y, FloatLanes);
+            const FloatLanes narrow = __builtin_convertvector(y, FloatLanes);
             wet[0][i] = narrow[0];
 
             const auto gd = static_cast<double> (g);
@@ -642,10 +643,10 @@ void SaturatorEngine::mixOutputWith (float* const* io, int count) noexcept
 
         const Lanes z = EmphasisPair::step (x, postB0, postB1, postA1, postState);
         const Lanes harmonics = FractionalDelay::step (taps, history, z) * inverse;
-        const Lanes tiltInput = __builtin_convertvector (dry, Lanes) + harmonics;
+        const Lanes tiltInput = __builtin_convertvector(dry, Lanes) + harmonics;
         const Lanes wet = TiltFilter::step (tiltInput, tiltCoefficient, tiltGain, tiltCross, tiltBypassed, tiltState);
 
-        FloatLanes out = __builtin_convertvector (wet, FloatLanes) * mk;
+        FloatLanes out = __builtin_convertvector(wet, FloatLanes) * mk;
         if (m < 1.0f)
         {
             if (m <= 0.0f)
@@ -658,7 +659,7 @@ void SaturatorEngine::mixOutputWith (float* const* io, int count) noexcept
         if (p < 1.0f)
             out = p <= 0.0f ? dry : dry + p * (out - dry);
 
-        const auto dryWide = __builtin_convertvector (dry, Lanes);
+        const auto dryWide = __builtin_convertvector(dry, Lanes);
         const Lanes drySquares = dryWide * dryWide;
         const Lanes harmonicSquares = pd * pd * (harmonics * harmonics);
         outData[0][j] = out[0];

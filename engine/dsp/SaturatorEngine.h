@@ -32,13 +32,13 @@ public:
     /** Values as the parameters hold them; out-of-range values are clamped, non-finite ones ignored. */
     struct Parameters
     {
-        float drive = 20.0f;      // percent, 0 .. 100
-        float tone = 0.0f;        // dB of tilt, -6 .. 6
-        float mix = 100.0f;       // percent of wet signal, 0 .. 100
-        float output = 0.0f;      // dB, -12 .. 12
-        float inputCal = 0.0f;    // dB before the shaper, -12 .. 12
-        bool autoGain = true;     // drive loudness compensation
-        bool power = true;        // off passes the aligned dry signal
+        float drive = 20.0f;   // percent, 0 .. 100
+        float tone = 0.0f;     // dB of tilt, -6 .. 6
+        float mix = 100.0f;    // percent of wet signal, 0 .. 100
+        float output = 0.0f;   // dB, -12 .. 12
+        float inputCal = 0.0f; // dB before the shaper, -12 .. 12
+        bool autoGain = true;  // drive loudness compensation
+        bool power = true;     // off passes the aligned dry signal
     };
 
     /** Rates not above 0 or not finite become 48000 Hz; others are held to 8 kHz .. 10 MHz, where every
@@ -96,11 +96,12 @@ public:
 
     /** The two-channel oversampler of the engine, with exactly that many polyphase IIR half-band stages
         (a pass-through stage for 0), initialised for blocks of up to largestBlock samples. */
-    [[nodiscard]] static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int numStages, int largestBlock);
+    [[nodiscard]] static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int numStages,
+                                                                                           int largestBlock);
 
 private:
     static constexpr int numChannelSlots = 2;
-    static constexpr int sectionLength = 128;   // base samples processed through the whole path at a time
+    static constexpr int sectionLength = 128; // base samples processed through the whole path at a time
 
     template <int numChannels>
     void processChunkFor (float* const* io, int count) noexcept;
@@ -124,13 +125,13 @@ private:
     int maxBlock = 0;
     int dryDelay = 0;
 
-    juce::SmoothedValue<float> drive { 0.0f }, tone { 0.0f }, mix { 0.0f }, outputGain { 0.0f },
-        inputGain { 0.0f }, power { 0.0f }, autoAmount { 0.0f };
+    juce::SmoothedValue<float> drive { 0.0f }, tone { 0.0f }, mix { 0.0f }, outputGain { 0.0f }, inputGain { 0.0f },
+        power { 0.0f }, autoAmount { 0.0f };
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
     EmphasisPair emphasis[numChannelSlots];
     ShaperChannel shaperChannels[numChannelSlots];
-    ShaperPair stereoShaper;   // both channels' shaper states side by side while a chunk is shaped
+    ShaperPair stereoShaper; // both channels' shaper states side by side while a chunk is shaped
     bool wideStereo = hasWideVectors();
     FractionalDelay alignment[numChannelSlots];
 
@@ -148,17 +149,17 @@ private:
     juce::AudioBuffer<float> work;
     std::vector<float> alignedDry[numChannelSlots];
     std::vector<ShaperRecord> records;
-    std::vector<double> recordDrives;   // the drive each record's drive fields were made for
+    std::vector<double> recordDrives; // the drive each record's drive fields were made for
     std::vector<float> makeupGains;
     std::vector<float> followerGains;
-    std::vector<float> gains;           // input calibration x follower, per sample
-    std::vector<double> peaks;          // largest |input| x gain over the channels, per sample
+    std::vector<float> gains;  // input calibration x follower, per sample
+    std::vector<double> peaks; // largest |input| x gain over the channels, per sample
     std::vector<float> inverseGains;
 
     float inputPeak = 0.0f, heat = 0.0f;
     float blockInputPeak = 0.0f;
     double dryEnergy = 0.0, harmonicEnergy = 0.0;
-    double dryTerms = 0.0;   // channel samples summed into dryEnergy
+    double dryTerms = 0.0; // channel samples summed into dryEnergy
     bool prepared = false;
 };
 } // namespace pruma::dsp

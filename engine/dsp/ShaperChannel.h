@@ -12,8 +12,8 @@ namespace pruma::dsp
 struct ShaperChannel
 {
     double oversampledRate = 384000.0;
-    double lowCoefficient = 0.0;     // one-pole at 90 Hz of the input
-    double trackCoefficient = 0.0;   // one-pole at 10 Hz of the even term
+    double lowCoefficient = 0.0;   // one-pole at 90 Hz of the input
+    double trackCoefficient = 0.0; // one-pole at 10 Hz of the even term
     double low = 0.0;
     double track = 0.0;
     double smoothed = 0.0;

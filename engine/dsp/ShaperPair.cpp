@@ -9,7 +9,7 @@ namespace pruma::dsp
 namespace
 {
 using Lanes = ShaperPair::Lanes;
-using Quad = double __attribute__ ((vector_size (32)));   // two oversampled samples of both channels
+using Quad = double __attribute__ ((vector_size (32))); // two oversampled samples of both channels
 using FloatLanes = float __attribute__ ((vector_size (8)));
 using FloatQuad = float __attribute__ ((vector_size (16)));
 
@@ -19,8 +19,8 @@ using FloatQuad = float __attribute__ ((vector_size (16)));
 template <int factor>
 constexpr int lagBaseSamples = factor == 4 ? 2 : (factor == 2 ? 4 : 8);
 
-static_assert ((lagBaseSamples<4> + 1) * 4 <= ShaperPair::ringSize && (lagBaseSamples<2> + 1) * 2 <= ShaperPair::ringSize
-               && lagBaseSamples<1> + 1 <= ShaperPair::ringSize);
+static_assert ((lagBaseSamples<4> + 1) * 4 <= ShaperPair::ringSize
+               && (lagBaseSamples<2> + 1) * 2 <= ShaperPair::ringSize && lagBaseSamples<1> + 1 <= ShaperPair::ringSize);
 
 // A base sample's oversampled samples never wrap inside the ring, so slot (first) + k is a valid slot.
 [[nodiscard]] inline int slot (int k) noexcept { return k & (ShaperPair::ringSize - 1); }
@@ -83,7 +83,7 @@ inline __attribute__ ((always_inline)) void deinterleave (const FloatQuad* pairs
 
 template <int factor, bool inPairs>
 inline __attribute__ ((always_inline)) void curve (Chains& c, const Ring& ring, const float* left, const float* right,
-                                                    const ShaperRecord& r, int first) noexcept
+                                                   const ShaperRecord& r, int first) noexcept
 {
     const double gain = r.transientGain * r.driveGain;
 
@@ -204,10 +204,7 @@ inline __attribute__ ((always_inline)) void output (Chains& c, const Ring& ring,
 }
 } // namespace
 
-ShaperPair::ShaperPair() noexcept
-{
-    useWideVectors (true);
-}
+ShaperPair::ShaperPair() noexcept { useWideVectors (true); }
 
 bool ShaperPair::hasWideVectors() noexcept { return pruma::dsp::hasWideVectors(); }
 
@@ -219,21 +216,23 @@ void ShaperPair::process (float* left, float* right, const ShaperRecord* records
         processBaseline (left, right, records, count, factor);
 }
 
-void ShaperPair::processBaseline (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
+void ShaperPair::processBaseline (float* left, float* right, const ShaperRecord* records, int count,
+                                  int factor) noexcept
 {
     processAtFactor<false> (left, right, records, count, factor);
 }
 
 // The same steps compiled for AVX2, with the curve two samples at a time (no FMA: every operation
 // rounds as in the baseline code).
-PRUMA_WIDE_TARGET void ShaperPair::processWide (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
+PRUMA_WIDE_TARGET void ShaperPair::processWide (float* left, float* right, const ShaperRecord* records, int count,
+                                                int factor) noexcept
 {
     processAtFactor<true> (left, right, records, count, factor);
 }
 
 template <bool inPairs>
-inline __attribute__ ((always_inline)) void ShaperPair::processAtFactor (float* left, float* right, const ShaperRecord* records,
-                                                                          int count, int factor) noexcept
+inline __attribute__ ((always_inline)) void
+ShaperPair::processAtFactor (float* left, float* right, const ShaperRecord* records, int count, int factor) noexcept
 {
     if (factor == 4)
         processAt<4, inPairs> (left, right, records, count);
@@ -244,7 +243,8 @@ inline __attribute__ ((always_inline)) void ShaperPair::processAtFactor (float* 
 }
 
 template <int factor, bool inPairs>
-inline __attribute__ ((always_inline)) void ShaperPair::processAt (float* left, float* right, const ShaperRecord* records, int count) noexcept
+inline __attribute__ ((always_inline)) void ShaperPair::processAt (float* left, float* right,
+                                                                   const ShaperRecord* records, int count) noexcept
 {
     constexpr int lag = lagBaseSamples<factor>;
     Chains c { lowCoefficient, trackCoefficient, low, track, smoothed };

@@ -7,17 +7,17 @@ namespace pruma::dsp
     the shaper off. */
 struct ShaperRecord
 {
-    double driveGain = 0.0;       // gain into the curve
-    double evenAmount = 0.0;      // squared term
-    double oddAmount = 0.0;       // cubic term
-    double asymAmount = 0.0;      // blend of the biased stage; 0 below drive 0.55
+    double driveGain = 0.0;  // gain into the curve
+    double evenAmount = 0.0; // squared term
+    double oddAmount = 0.0;  // cubic term
+    double asymAmount = 0.0; // blend of the biased stage; 0 below drive 0.55
     double asymGain = 1.0;
-    double asymBias = 0.0;        // scaled by level
-    double smoothing = 1.0;       // one-pole coefficient on the output difference
-    double transientGain = 1.0;   // per sample
-    double level = 1.0;           // per sample, 0.75 .. 1.25
-    double asymOffset = 0.0;      // per sample: the biased curve's value at zero input
-    double asymNorm = 1.0;        // per sample: makes that curve's slope at zero input 1
+    double asymBias = 0.0;      // scaled by level
+    double smoothing = 1.0;     // one-pole coefficient on the output difference
+    double transientGain = 1.0; // per sample
+    double level = 1.0;         // per sample, 0.75 .. 1.25
+    double asymOffset = 0.0;    // per sample: the biased curve's value at zero input
+    double asymNorm = 1.0;      // per sample: makes that curve's slope at zero input 1
 };
 
 /** Drives of at most this are treated as zero: the record stays neutral. */

@@ -33,7 +33,9 @@ ReadResult readRegularFile (const std::filesystem::path& path, std::size_t maxBy
     if (file.fd < 0)
         return ReadResult::openFailed;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat (file.fd, &info) != 0)
         return ReadResult::openFailed;
     if (! S_ISREG (info.st_mode))

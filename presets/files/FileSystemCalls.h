@@ -44,7 +44,8 @@ public:
     [[nodiscard]] virtual bool close (FileHandle handle) noexcept = 0;
 
     /** Renames `from` onto `to` in the same folder, replacing `to` atomically when it exists. */
-    [[nodiscard]] virtual bool replace (const std::filesystem::path& from, const std::filesystem::path& to) noexcept = 0;
+    [[nodiscard]] virtual bool replace (const std::filesystem::path& from,
+                                        const std::filesystem::path& to) noexcept = 0;
 
     /** Flushes a folder's entries, so a replace done in it survives a power loss. */
     [[nodiscard]] virtual bool flushFolder (const std::filesystem::path& folder) noexcept = 0;

@@ -29,8 +29,8 @@ bool HostedBuild::load (Format whichFormat, double sampleRate, int blockSize)
     format->findAllTypesForFile (types, identifier);
     if (types.size() != 1)
     {
-        error = juce::String (formatName (whichFormat)) + ": " + juce::String (types.size())
-                + " plug-ins found for " + identifier;
+        error = juce::String (formatName (whichFormat)) + ": " + juce::String (types.size()) + " plug-ins found for "
+                + identifier;
         return false;
     }
 
@@ -65,7 +65,8 @@ SineResult processSine (juce::AudioProcessor& processor, double sampleRate, int 
         buffer.clear();
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto value = static_cast<float> (amplitude * std::sin (phaseStep * static_cast<double> (sampleIndex + i)));
+            const auto value =
+                static_cast<float> (amplitude * std::sin (phaseStep * static_cast<double> (sampleIndex + i)));
             for (int channel = 0; channel < numInputs; ++channel)
                 buffer.setSample (channel, i, value);
         }

@@ -33,7 +33,7 @@ struct HostedBuild
 struct SineResult
 {
     double inputRms = 0.0;
-    std::vector<double> outputRms;   // one per output channel, over the second half of the run
+    std::vector<double> outputRms; // one per output channel, over the second half of the run
     std::int64_t nonFiniteSamples = 0;
 };
 

@@ -43,7 +43,8 @@ private:
     juce::Logger* previous = nullptr;
 };
 
-[[maybe_unused]] auto* const knownHostAssertionFilter = ::testing::AddGlobalTestEnvironment (new KnownHostAssertionFilter);
+[[maybe_unused]] auto* const knownHostAssertionFilter =
+    ::testing::AddGlobalTestEnvironment (new KnownHostAssertionFilter);
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -55,16 +56,16 @@ struct ParameterCase
     const char* name;
     float defaultNormalised;
     const char* label;
-    float changedNormalised;   // on the parameter's grid, away from the default
+    float changedNormalised; // on the parameter's grid, away from the default
 };
 
 // Host order: floats first, then the switches.
 const ParameterCase parameterCases[] = {
     { "drive", "Drive", 0.2f, "%", 0.753f },
-    { "tone", "Tone", 0.5f, "dB", 0.2916667f },            // -2.5 dB
+    { "tone", "Tone", 0.5f, "dB", 0.2916667f }, // -2.5 dB
     { "mix", "Mix", 1.0f, "%", 0.42f },
-    { "output", "Output", 0.5f, "dB", 0.6666667f },        // +4 dB
-    { "incal", "Input Cal", 0.5f, "dB", 0.3645833f },      // -3.25 dB
+    { "output", "Output", 0.5f, "dB", 0.6666667f },   // +4 dB
+    { "incal", "Input Cal", 0.5f, "dB", 0.3645833f }, // -3.25 dB
     { "auto", "Auto", 1.0f, "", 0.0f },
     { "power", "Power", 1.0f, "", 0.0f },
 };
@@ -72,10 +73,7 @@ const ParameterCase parameterCases[] = {
 class EachBuild : public ::testing::TestWithParam<Format>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (build.load (GetParam(), sampleRate, blockSize)) << build.error;
-    }
+    void SetUp() override { ASSERT_TRUE (build.load (GetParam(), sampleRate, blockSize)) << build.error; }
 
     HostedBuild build;
 };
@@ -115,7 +113,7 @@ TEST_P (EachBuild, ShowsItsNameAndItsSevenParametersWithTheirDefaults)
         ASSERT_NE (parameter, nullptr);
         EXPECT_NEAR (parameter->getDefaultValue(), c.defaultNormalised, 1.0e-5f);
         EXPECT_NEAR (parameter->getValue(), c.defaultNormalised, 1.0e-5f);
-        if (GetParam() == Format::vst3)   // LV2 carries no unit labels for atom parameters
+        if (GetParam() == Format::vst3) // LV2 carries no unit labels for atom parameters
         {
             EXPECT_EQ (parameter->getLabel(), c.label);
         }
@@ -131,7 +129,10 @@ struct LayoutCase
     bool accepted;
 };
 
-void PrintTo (const LayoutCase& c, std::ostream* os) { *os << pruma::test::formatName (c.format) << ' ' << c.description; }
+void PrintTo (const LayoutCase& c, std::ostream* os)
+{
+    *os << pruma::test::formatName (c.format) << ' ' << c.description;
+}
 
 const auto mono = juce::AudioChannelSet::mono();
 const auto stereo = juce::AudioChannelSet::stereo();
@@ -156,10 +157,7 @@ const LayoutCase layoutCases[] = {
 class EachLayout : public ::testing::TestWithParam<LayoutCase>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (build.load (GetParam().format, sampleRate, blockSize)) << build.error;
-    }
+    void SetUp() override { ASSERT_TRUE (build.load (GetParam().format, sampleRate, blockSize)) << build.error; }
 
     HostedBuild build;
 };
@@ -235,13 +233,15 @@ std::vector<LayoutCase> acceptedLayoutCases()
     return accepted;
 }
 
-INSTANTIATE_TEST_SUITE_P (HostedBuilds, EachAcceptedLayout, ::testing::ValuesIn (acceptedLayoutCases()), layoutCaseName);
+INSTANTIATE_TEST_SUITE_P (HostedBuilds, EachAcceptedLayout, ::testing::ValuesIn (acceptedLayoutCases()),
+                          layoutCaseName);
 
 //==============================================================================
 TEST_P (EachBuild, StaysFiniteAndAudibleAtTheExtremes)
 {
     auto& plugin = *build.instance;
-    for (const auto& [name, value] : { std::pair { "Drive", 1.0f }, { "Output", 1.0f }, { "Input Cal", 1.0f }, { "Tone", 0.0f } })
+    for (const auto& [name, value] :
+         { std::pair { "Drive", 1.0f }, { "Output", 1.0f }, { "Input Cal", 1.0f }, { "Tone", 0.0f } })
     {
         auto* parameter = findParameter (plugin, name);
         ASSERT_NE (parameter, nullptr) << name;

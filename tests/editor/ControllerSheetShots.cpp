@@ -1,8 +1,8 @@
 // Not a test: renders the controller sheet over the editor in the states a user meets, to PNGs.
 // Usage: pruma_controller_sheet_shots <folder>
 
-#include "editor/widgets/FacePainter.h"
 #include "editor/PrumaAudioProcessorEditor.h"
+#include "editor/widgets/FacePainter.h"
 #include "midilearn/MidiLearnTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

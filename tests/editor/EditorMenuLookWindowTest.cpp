@@ -14,8 +14,8 @@ using pruma::test::shownMenuRows;
 
 const juce::Colour surface = plexa4::glass::colours::surface;
 // The accent highlight as the display shows it: the product accent at alpha 0xe6 over the menu's surface.
-const juce::Colour highlight = surface.overlaidWith (
-    juce::Colour (0xffff1e2du).withAlpha (static_cast<juce::uint8> (0xe6)));
+const juce::Colour highlight =
+    surface.overlaidWith (juce::Colour (0xffff1e2du).withAlpha (static_cast<juce::uint8> (0xe6)));
 
 /** The open menu window holding a row, or null. */
 juce::Component* menuWindowOf (juce::Component* row)

@@ -88,7 +88,9 @@ struct LayoutCase
     friend void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BusLayouts : public ::testing::TestWithParam<LayoutCase> {};
+class BusLayouts : public ::testing::TestWithParam<LayoutCase>
+{
+};
 
 TEST_P (BusLayouts, AcceptsOnlyMonoStereoAndMonoToStereo)
 {

@@ -19,10 +19,7 @@ void setValue (PrumaAudioProcessor& p, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-float valueOf (const PrumaAudioProcessor& p, const char* id)
-{
-    return p.parameters.getRawParameterValue (id)->load();
-}
+float valueOf (const PrumaAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
 // JUCE's binary XML wrapping, written by hand so a test can damage any part of it.
 juce::MemoryBlock wrap (const std::string& text, int lengthField)
@@ -42,9 +39,9 @@ juce::MemoryBlock wrap (const std::string& text) { return wrap (text, static_cas
 std::string stateXml (const char* driveValue, const char* root = "PRUMA", int version = 1)
 {
     return std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><") + root + " stateVersion=\""
-         + std::to_string (version) + "\" editorW=\"640\" editorH=\"400\" tnrlShownPreset=\"4\">"
-         + "<PARAMETERS><PARAM id=\"drive\" value=\"" + driveValue + "\"/><PARAM id=\"mix\" value=\"50\"/>"
-         + "</PARAMETERS></" + root + ">";
+           + std::to_string (version) + "\" editorW=\"640\" editorH=\"400\" tnrlShownPreset=\"4\">"
+           + "<PARAMETERS><PARAM id=\"drive\" value=\"" + driveValue + "\"/><PARAM id=\"mix\" value=\"50\"/>"
+           + "</PARAMETERS></" + root + ">";
 }
 
 /** Everything a restore may touch, to compare before and after. */
@@ -71,7 +68,7 @@ struct Observed
     bool operator== (const Observed& other) const
     {
         return values == other.values && width == other.width && height == other.height
-            && startingPoint == other.startingPoint && userPreset == other.userPreset && restores == other.restores;
+               && startingPoint == other.startingPoint && userPreset == other.userPreset && restores == other.restores;
     }
 };
 
@@ -136,7 +133,8 @@ TEST (PluginState, NudgedUserPresetIsNotSaved)
     EXPECT_FALSE (source.userPresetValuesUnchanged());
 
     const auto blob = saveState (source);
-    EXPECT_FALSE (juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8).contains ("tnrlShownUserPreset"));
+    EXPECT_FALSE (
+        juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8).contains ("tnrlShownUserPreset"));
 
     PrumaAudioProcessor target;
     target.shownPreset.setUserPreset ("Stale");
@@ -170,7 +168,9 @@ struct RestoredFieldCase
     friend void PrintTo (const RestoredFieldCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RestoredFields : public ::testing::TestWithParam<RestoredFieldCase> {};
+class RestoredFields : public ::testing::TestWithParam<RestoredFieldCase>
+{
+};
 
 TEST_P (RestoredFields, OutOfRangeFieldsBecomeNone)
 {
@@ -181,7 +181,7 @@ TEST_P (RestoredFields, OutOfRangeFieldsBecomeNone)
     EXPECT_EQ (p.shownPreset.read().startingPoint, c.startingPoint);
     EXPECT_EQ (p.editorWidth.load(), c.width);
     EXPECT_EQ (p.editorHeight.load(), c.height);
-    EXPECT_EQ (p.stateRestoreCount.load(), 1);   // accepted without a PARAMETERS child
+    EXPECT_EQ (p.stateRestoreCount.load(), 1); // accepted without a PARAMETERS child
 }
 
 // clang-format off
@@ -205,7 +205,9 @@ struct MalformedCase
     friend void PrintTo (const MalformedCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MalformedState : public ::testing::TestWithParam<MalformedCase> {};
+class MalformedState : public ::testing::TestWithParam<MalformedCase>
+{
+};
 
 TEST_P (MalformedState, ChangesNothingNotEvenTheCounter)
 {
@@ -379,11 +381,13 @@ TEST (PluginState, RestoreCountRisesOnlyAfterTheSnapshotIsTaken)
 
     PrumaAudioProcessor target;
     std::atomic<bool> done { false }, sawStale { false };
-    std::thread reader ([&] {
-        while (! done)
-            if (target.stateRestoreCount.load() == 1 && target.userPresetValues[0].load() != 91.0f)
-                sawStale = true;
-    });
+    std::thread reader (
+        [&]
+        {
+            while (! done)
+                if (target.stateRestoreCount.load() == 1 && target.userPresetValues[0].load() != 91.0f)
+                    sawStale = true;
+        });
     restoreState (target, blob);
     done = true;
     reader.join();

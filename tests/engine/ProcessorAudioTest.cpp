@@ -24,7 +24,9 @@ struct LatencyCase
     friend void PrintTo (const LatencyCase& c, std::ostream* os) { *os << c.rate; }
 };
 
-class ProcessorLatency : public ::testing::TestWithParam<LatencyCase> {};
+class ProcessorLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
 
 TEST_P (ProcessorLatency, ReportsTheEnginesDelay)
 {
@@ -80,8 +82,8 @@ TEST (ProcessorAudio, DamagedParameterValuesGiveFiniteOutput)
     PrumaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     juce::MidiBuffer midi;
-    for (auto* raw : { processor.driveValue, processor.toneValue, processor.mixValue, processor.outputValue,
-                       processor.incalValue })
+    for (auto* raw :
+         { processor.driveValue, processor.toneValue, processor.mixValue, processor.outputValue, processor.incalValue })
         raw->store (std::numeric_limits<float>::quiet_NaN());
 
     auto buffer = makeNoise (2, 4096, 0.5f, 3);

@@ -70,7 +70,9 @@ TEST_F (AtomicWrite, NewFilesGetTheUsualModeUnderTheUmask)
     const auto previous = ::umask (022);
     ASSERT_TRUE (writeFileAtomically (target.string(), newContent));
     ::umask (previous);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (target.c_str(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0644u);
 }
@@ -80,7 +82,8 @@ TEST_F (AtomicWrite, FlushesTheDataBeforeTheRenameAndTheFolderAfterIt)
     FaultyFileSystemCalls calls;
     tarnel::files::ScopedFileSystemCalls seam (calls);
     ASSERT_TRUE (writeFileAtomically (target.string(), newContent));
-    EXPECT_EQ (calls.log, (std::vector<std::string> { "createNew", "write", "flush", "close", "replace", "flushFolder" }));
+    EXPECT_EQ (calls.log,
+               (std::vector<std::string> { "createNew", "write", "flush", "close", "replace", "flushFolder" }));
 
     ASSERT_EQ (calls.createdPaths.size(), 1u);
     const auto expectedPrefix = (folder / "Warm bus.tnpreset.tmp-").string() + std::to_string (::getpid()) + "-";
@@ -170,7 +173,8 @@ TEST_F (AtomicWrite, AFailureAtAnyCallKeepsTheOldContentAndCleansUp)
         const auto failedCall = calls.log[static_cast<std::size_t> (k - 1)];
         EXPECT_EQ (written, failedCall == "replace" || failedCall == "flushFolder") << "failed " << failedCall;
         const auto content = readBytes (target);
-        EXPECT_EQ (content, failedCall == "flushFolder" || failedCall == "replace" ? newContent : oldContent) << "failed " << failedCall;
+        EXPECT_EQ (content, failedCall == "flushFolder" || failedCall == "replace" ? newContent : oldContent)
+            << "failed " << failedCall;
         EXPECT_FALSE (hasStraySibling (folder)) << "failed " << failedCall;
     }
     std::filesystem::remove (folder / "probe");
@@ -185,7 +189,8 @@ TEST_F (AtomicWrite, EndingTheProcessAtAnyCallLeavesOldOrNewContentAndNoListedSt
         return text;
     };
     const auto oldPreset = textOf ({ "Prm1", "Warm bus", { { "drive", 0.25f } }, {} });
-    const auto newText = textOf ({ "Prm1", "Warm bus", { { "drive", 0.75f } }, { { "k", std::string (200000, 'v') } } });
+    const auto newText =
+        textOf ({ "Prm1", "Warm bus", { { "drive", 0.75f } }, { { "k", std::string (200000, 'v') } } });
 
     const int total = callsOfOneWrite (folder / "probe", newText);
     std::filesystem::remove (folder / "probe");
@@ -210,7 +215,8 @@ TEST_F (AtomicWrite, EndingTheProcessAtAnyCallLeavesOldOrNewContentAndNoListedSt
         EXPECT_EQ (WEXITSTATUS (status), k <= total ? FaultyFileSystemCalls::endedExitCode : 0) << "k=" << k;
 
         const auto content = readBytes (target);
-        EXPECT_TRUE (content == oldPreset || content == newText) << "ended before call " << k << ": " << content.size() << " bytes";
+        EXPECT_TRUE (content == oldPreset || content == newText)
+            << "ended before call " << k << ": " << content.size() << " bytes";
 
         const auto listed = store.list();
         ASSERT_EQ (listed.size(), 1u) << "k=" << k;
@@ -240,7 +246,9 @@ TEST_F (AtomicWrite, TwoProcessesSavingDifferentPresetsLoseNeither)
             int failures = 0;
             for (int i = 0; i < presetsEach; ++i)
             {
-                tarnel::presets::PresetData data { "Prm1", std::string (prefix) + " " + std::to_string (i), { { "drive", float (i) / 100.0f } }, {} };
+                tarnel::presets::PresetData data {
+                    "Prm1", std::string (prefix) + " " + std::to_string (i), { { "drive", float (i) / 100.0f } }, {}
+                };
                 failures += store.save (std::move (data), false).isOk() ? 0 : 1;
             }
             ::_exit (failures);

@@ -16,10 +16,10 @@ class FaultyFileSystemCalls final : public files::FileSystemCalls
 public:
     static constexpr int endedExitCode = 86;
 
-    int failAt = 0;          ///< 1-based call to fail; 0: none
-    int endProcessAt = 0;    ///< 1-based call before which the process ends; 0: never
-    int namesTaken = 0;      ///< the first n createNew calls report "exists"
-    int replaceFailures = 0; ///< the first n replace calls fail
+    int failAt = 0;                ///< 1-based call to fail; 0: none
+    int endProcessAt = 0;          ///< 1-based call before which the process ends; 0: never
+    int namesTaken = 0;            ///< the first n createNew calls report "exists"
+    int replaceFailures = 0;       ///< the first n replace calls fail
     std::size_t maxWriteBytes = 0; ///< split writes into pieces of at most this; 0: whole
     bool interruptEveryOtherWrite = false;
 

@@ -15,7 +15,8 @@ TEST (PresetFuzzInputs, KeptInputsHoldEveryPromise)
     int inputs = 0;
     for (const char* sub : { "corpus", "regressions" })
     {
-        for (const auto& entry : std::filesystem::directory_iterator (std::filesystem::path (TARNEL_FUZZ_INPUTS_DIR) / sub))
+        for (const auto& entry :
+             std::filesystem::directory_iterator (std::filesystem::path (TARNEL_FUZZ_INPUTS_DIR) / sub))
         {
             const auto bytes = tarnel::test::readBytes (entry.path());
             const auto* data = reinterpret_cast<const std::uint8_t*> (bytes.data());
@@ -31,7 +32,8 @@ TEST (PresetFuzzInputs, RehashModeMakesTheSeedsValidPresets)
     for (const char* seed : { "rehashed-one-param", "rehashed-full", "rehashed-empty" })
     {
         const auto bytes = tarnel::test::readBytes (std::filesystem::path (TARNEL_FUZZ_INPUTS_DIR) / "corpus" / seed);
-        const auto text = tarnel::test::presetTextFromFuzzInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size());
+        const auto text =
+            tarnel::test::presetTextFromFuzzInput (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size());
         tarnel::presets::PresetData preset;
         const auto status = tarnel::presets::parsePresetText (text, "Prm1", preset);
         EXPECT_EQ (status.code, 0) << seed << ": " << status.message;

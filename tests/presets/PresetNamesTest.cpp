@@ -28,7 +28,9 @@ std::string repeated (const std::string& unit, int times)
 
 const std::string control = "Preset names cannot contain control characters.";
 
-class PresetNameRules : public ::testing::TestWithParam<NameCase> {};
+class PresetNameRules : public ::testing::TestWithParam<NameCase>
+{
+};
 
 TEST_P (PresetNameRules, AcceptOrRefuseWithTheFirstFailingRule)
 {
@@ -79,7 +81,9 @@ struct StemCase
     friend void PrintTo (const StemCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class PresetFileStems : public ::testing::TestWithParam<StemCase> {};
+class PresetFileStems : public ::testing::TestWithParam<StemCase>
+{
+};
 
 TEST_P (PresetFileStems, DeriveTheFileName) { EXPECT_EQ (presetFileStem (GetParam().name), GetParam().stem); }
 
@@ -123,8 +127,12 @@ TEST (PresetFileStem, LongNamesSharingTheirStartGetDifferentStems)
 TEST (PresetFileStem, NoAcceptedNameLeavesThePresetFolder)
 {
     const std::filesystem::path folder = "/presets/Pruma Saturator";
-    for (const std::string name : { "..", "../x", "a/../../b", "/etc/passwd", "\\..\\x", ". .", ".", "...x", "..\\..",
-                                    "~/x", "a/./b", "..." "/" "..", " ../ " })
+    for (const std::string name :
+         { "..", "../x", "a/../../b", "/etc/passwd", "\\..\\x", ". .", ".", "...x", "..\\..", "~/x", "a/./b",
+           "..."
+           "/"
+           "..",
+           " ../ " })
     {
         std::string trimmed;
         if (! validatePresetName (name, trimmed).isOk())

@@ -150,7 +150,8 @@ TEST_F (Store, ListingLooksAtTwoThousandEntriesAndKeepsAThousand)
 
 TEST (EntryOrder, FoldsAsciiCaseThenComparesExactBytes)
 {
-    std::vector<Entry> entries { { "b", "" }, { "a", "" }, { "B", "" }, { "\xC3\xA9", "" }, { "ab", "" }, { "A", "" }, { "z", "" } };
+    std::vector<Entry> entries { { "b", "" },  { "a", "" }, { "B", "" }, { "\xC3\xA9", "" },
+                                 { "ab", "" }, { "A", "" }, { "z", "" } };
     std::sort (entries.begin(), entries.end(), entryNameLess);
     EXPECT_EQ (namesOf (entries), (std::vector<std::string> { "A", "a", "ab", "B", "b", "z", "\xC3\xA9" }));
 }
@@ -175,7 +176,9 @@ struct LoadRefusal
     friend void PrintTo (const LoadRefusal& c, std::ostream* os) { *os << c.label; }
 };
 
-class StoreLoadRefusals : public Store, public ::testing::WithParamInterface<LoadRefusal> {};
+class StoreLoadRefusals : public Store, public ::testing::WithParamInterface<LoadRefusal>
+{
+};
 
 TEST_P (StoreLoadRefusals, RefuseWithTheirMessage)
 {
@@ -190,7 +193,8 @@ TEST_P (StoreLoadRefusals, RefuseWithTheirMessage)
     const auto& c = GetParam();
     const auto path = c.path.empty() || c.path[0] == '/' ? c.path : pathOf (c.path);
     PresetData out { "x", "stale", {}, {} };
-    const auto status = store.load (path == "/outside" ? (folder.parent_path() / "Outside.tnpreset").string() : path, out);
+    const auto status =
+        store.load (path == "/outside" ? (folder.parent_path() / "Outside.tnpreset").string() : path, out);
     EXPECT_EQ (status.code, c.code);
     EXPECT_EQ (status.message, c.message);
     EXPECT_TRUE (out.name.empty() && out.product.empty());
@@ -269,7 +273,8 @@ TEST_F (Store, SaveRefusals)
     EXPECT_EQ (noFolders.message, "Could not find a place to keep presets.");
 
     writeBytes (folder / "blocker", "a file where the folder should be");
-    const auto unwritable = PresetStore ("Prm1", { (folder / "blocker" / "presets").string() }).save ({ "Prm1", "Warm", {}, {} }, false);
+    const auto unwritable =
+        PresetStore ("Prm1", { (folder / "blocker" / "presets").string() }).save ({ "Prm1", "Warm", {}, {} }, false);
     EXPECT_EQ (unwritable.code, 3);
     EXPECT_EQ (unwritable.message, "Could not write the preset. Check the presets folder and free space.");
 }
@@ -279,7 +284,8 @@ TEST (StoreNames, HostileNamesStayInsideThePresetFolder)
     const auto root = tarnel::test::freshFolder ("hostile");
     const auto folder = root / "presets";
     const PresetStore store ("Prm1", { folder.string() });
-    for (const std::string name : { "..", "../escape", "a/../../escape", "/etc/passwd", "\\..\\escape", ". .", "...x", "CON", "nul.txt" })
+    for (const std::string name :
+         { "..", "../escape", "a/../../escape", "/etc/passwd", "\\..\\escape", ". .", "...x", "CON", "nul.txt" })
     {
         Entry saved;
         const auto status = store.save ({ "Prm1", name, {}, {} }, true, &saved);
@@ -370,7 +376,9 @@ struct FolderCase
     friend void PrintTo (const FolderCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class PresetFolderLayouts : public ::testing::TestWithParam<FolderCase> {};
+class PresetFolderLayouts : public ::testing::TestWithParam<FolderCase>
+{
+};
 
 TEST_P (PresetFolderLayouts, BuildTheirFolders)
 {

@@ -40,7 +40,8 @@ inline std::string readBytes (const std::filesystem::path& path)
     1,048,662 bytes): two extras fill it. */
 inline std::string presetTextOfSize (std::size_t size)
 {
-    const std::string head = "TARNEL-PRESET 1\nproduct Prm1\nname Big\nparams 0\nextras 2\nx a " + std::string (524288, 'a') + "\nx b ";
+    const std::string head =
+        "TARNEL-PRESET 1\nproduct Prm1\nname Big\nparams 0\nextras 2\nx a " + std::string (524288, 'a') + "\nx b ";
     const std::string body = head + std::string (size - head.size() - 1 - 21, 'b') + "\n";
     return body + "end " + presets::toHex (presets::presetHash (body), 16) + "\n";
 }

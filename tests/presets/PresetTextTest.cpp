@@ -25,7 +25,10 @@ float floatOf (std::uint32_t b)
     return v;
 }
 
-bool isEmptyPreset (const PresetData& p) { return p.product.empty() && p.name.empty() && p.params.empty() && p.extras.empty(); }
+bool isEmptyPreset (const PresetData& p)
+{
+    return p.product.empty() && p.name.empty() && p.params.empty() && p.extras.empty();
+}
 
 std::string withEndLine (const std::string& body) { return body + "end " + toHex (presetHash (body), 16) + "\n"; }
 
@@ -98,8 +101,16 @@ TEST (PresetWriter, WritesAOneParameterPresetByteForByte)
 
 TEST (PresetWriter, RoundTripKeepsEveryBitAndByte)
 {
-    const float values[] = { 0.0f, -0.0f, 0.5f, 1.0f, 1.5f, -0.25f, std::numeric_limits<float>::denorm_min(),
-                             floatOf (0x007fffffu), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+    const float values[] = { 0.0f,
+                             -0.0f,
+                             0.5f,
+                             1.0f,
+                             1.5f,
+                             -0.25f,
+                             std::numeric_limits<float>::denorm_min(),
+                             floatOf (0x007fffffu),
+                             std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::lowest(),
                              std::numeric_limits<float>::min() };
     PresetData preset;
     preset.product = "Prm1";
@@ -109,7 +120,10 @@ TEST (PresetWriter, RoundTripKeepsEveryBitAndByte)
     std::string everyByte;
     for (int b = 0; b < 256; ++b)
         everyByte += static_cast<char> (b);
-    preset.extras = { { "all.bytes", everyByte }, { "empty", "" }, { "big", std::string (524288, 'v') }, { "escapes", std::string (1000, '\\') } };
+    preset.extras = { { "all.bytes", everyByte },
+                      { "empty", "" },
+                      { "big", std::string (524288, 'v') },
+                      { "escapes", std::string (1000, '\\') } };
 
     std::string text;
     ASSERT_EQ (writePresetText (preset, text).code, 0);
@@ -141,10 +155,7 @@ struct WriteRefusal
     friend void PrintTo (const WriteRefusal& c, std::ostream* os) { *os << c.name; }
 };
 
-PresetData basePreset()
-{
-    return { "Prm1", "Warm", { { "drive", 0.5f }, { "tone", 0.25f } }, { { "look", "red" } } };
-}
+PresetData basePreset() { return { "Prm1", "Warm", { { "drive", 0.5f }, { "tone", 0.25f } }, { { "look", "red" } } }; }
 
 template <typename Change>
 PresetData changed (Change change)
@@ -162,20 +173,48 @@ std::vector<WriteRefusal> writeRefusals()
         { "empty_product", changed ([] (PresetData& p) { p.product = ""; }), 8, "Bad product code." },
         { "product_with_full_stop", changed ([] (PresetData& p) { p.product = "Prm.1"; }), 8, "Bad product code." },
         { "spaces_only_name", changed ([] (PresetData& p) { p.name = "   "; }), 1, "A preset needs a name." },
-        { "untrimmed_name", changed ([] (PresetData& p) { p.name = " Warm"; }), 1, "The name must be trimmed before saving." },
-        { "too_many_params", changed ([] (PresetData& p) { p.params.assign (4097, { "x", 0.0f }); }), 7, "Too many settings to save." },
-        { "too_many_extras", changed ([] (PresetData& p) { p.extras.assign (17, { "k", "" }); }), 7, "Too many settings to save." },
-        { "id_with_space", changed ([] (PresetData& p) { p.params[1].id = "to ne"; }), 8, "A parameter could not be saved: to ne" },
-        { "infinite_value", changed ([=] (PresetData& p) { p.params[0].value = inf; }), 8, "A parameter could not be saved: drive" },
-        { "nan_value", changed ([=] (PresetData& p) { p.params[1].value = nan; }), 8, "A parameter could not be saved: tone" },
-        { "duplicate_id", changed ([] (PresetData& p) { p.params.push_back ({ "drive", 0.1f }); }), 8, "A parameter could not be saved: drive" },
-        { "bad_extra_key", changed ([] (PresetData& p) { p.extras[0].key = "lo ok"; }), 7, "An extra could not be saved: lo ok" },
-        { "extra_too_long", changed ([] (PresetData& p) { p.extras[0].value.assign (524289, 'v'); }), 7, "An extra could not be saved: look" },
-        { "duplicate_extra_key", changed ([] (PresetData& p) { p.extras.push_back ({ "look", "blue" }); }), 7, "An extra could not be saved: look" },
+        { "untrimmed_name", changed ([] (PresetData& p) { p.name = " Warm"; }), 1,
+          "The name must be trimmed before saving." },
+        { "too_many_params",
+          changed (
+              [] (PresetData& p) {
+                  p.params.assign (4097, { "x", 0.0f });
+              }),
+          7, "Too many settings to save." },
+        { "too_many_extras",
+          changed (
+              [] (PresetData& p) {
+                  p.extras.assign (17, { "k", "" });
+              }),
+          7, "Too many settings to save." },
+        { "id_with_space", changed ([] (PresetData& p) { p.params[1].id = "to ne"; }), 8,
+          "A parameter could not be saved: to ne" },
+        { "infinite_value", changed ([=] (PresetData& p) { p.params[0].value = inf; }), 8,
+          "A parameter could not be saved: drive" },
+        { "nan_value", changed ([=] (PresetData& p) { p.params[1].value = nan; }), 8,
+          "A parameter could not be saved: tone" },
+        { "duplicate_id",
+          changed (
+              [] (PresetData& p) {
+                  p.params.push_back ({ "drive", 0.1f });
+              }),
+          8, "A parameter could not be saved: drive" },
+        { "bad_extra_key", changed ([] (PresetData& p) { p.extras[0].key = "lo ok"; }), 7,
+          "An extra could not be saved: lo ok" },
+        { "extra_too_long", changed ([] (PresetData& p) { p.extras[0].value.assign (524289, 'v'); }), 7,
+          "An extra could not be saved: look" },
+        { "duplicate_extra_key",
+          changed (
+              [] (PresetData& p) {
+                  p.extras.push_back ({ "look", "blue" });
+              }),
+          7, "An extra could not be saved: look" },
     };
 }
 
-class PresetWriterRefusals : public ::testing::TestWithParam<WriteRefusal> {};
+class PresetWriterRefusals : public ::testing::TestWithParam<WriteRefusal>
+{
+};
 
 TEST_P (PresetWriterRefusals, RefusesWithItsMessageAndWritesNothing)
 {
@@ -238,7 +277,8 @@ const std::string notPresetMessage = "This is not a Tarnel preset.";
 
 std::vector<DamagedFile> damagedFiles()
 {
-    const auto rehashed = [] (const std::string& from, const std::string& to) { return withEndLine (replaced (validBody, from, to)); };
+    const auto rehashed = [] (const std::string& from, const std::string& to)
+    { return withEndLine (replaced (validBody, from, to)); };
     const auto good = withEndLine (validBody);
     return {
         { "empty_file", "", 8, notPresetMessage },
@@ -247,7 +287,8 @@ std::vector<DamagedFile> damagedFiles()
         { "version_zero", rehashed ("PRESET 1", "PRESET 0"), 8, notPresetMessage },
         { "version_of_seven_digits", rehashed ("PRESET 1", "PRESET 0000001"), 8, notPresetMessage },
         { "version_with_sign", rehashed ("PRESET 1", "PRESET +1"), 8, notPresetMessage },
-        { "newer_version", rehashed ("PRESET 1", "PRESET 2"), 10, "This preset was saved by a newer version of the plugin." },
+        { "newer_version", rehashed ("PRESET 1", "PRESET 2"), 10,
+          "This preset was saved by a newer version of the plugin." },
         { "wrong_product", rehashed ("Prm1", "Prm2"), 9, "This preset belongs to a different plugin." },
         { "product_with_full_stop", rehashed ("Prm1", "Prm.1"), 8, damagedMessage },
         { "missing_product_line", rehashed ("product Prm1\n", ""), 8, damagedMessage },
@@ -256,15 +297,19 @@ std::vector<DamagedFile> damagedFiles()
         { "overlong_utf8_in_name", rehashed ("name Warm", "name W\xC0\x80rm"), 8, damagedMessage },
         { "control_character_in_name", rehashed ("name Warm", "name Wa\x1brm"), 8, damagedMessage },
         { "crlf_line_ends", replaced (good, "\n", "\r\n"), 8, damagedMessage },
-        { "crlf_everywhere_rehashed", [] {
+        { "crlf_everywhere_rehashed",
+          []
+          {
               std::string crlf;
               for (const char c : validBody)
                   crlf += c == '\n' ? std::string ("\r\n") : std::string (1, c);
               return withEndLine (crlf);
-          }(), 8, damagedMessage },
+          }(),
+          8, damagedMessage },
         { "nul_byte", rehashed ("x look red", std::string ("x look r\0d", 10)), 8, damagedMessage },
         { "duplicate_parameter_id", rehashed ("p tone", "p drive"), 8, damagedMessage },
-        { "duplicate_extra_key", rehashed ("extras 1\nx look red\n", "extras 2\nx look red\nx look blue\n"), 8, damagedMessage },
+        { "duplicate_extra_key", rehashed ("extras 1\nx look red\n", "extras 2\nx look red\nx look blue\n"), 8,
+          damagedMessage },
         { "unknown_line", rehashed ("extras 1", "colour red\nextras 1"), 8, damagedMessage },
         { "unknown_extra_line_kind", rehashed ("x look", "y look"), 8, damagedMessage },
         { "param_count_too_high", rehashed ("params 2", "params 4097"), 8, damagedMessage },
@@ -283,19 +328,26 @@ std::vector<DamagedFile> damagedFiles()
         { "missing_end_line", validBody, 8, damagedMessage },
         { "wrong_hash", replaced (good, "end ", "end 0"), 8, damagedMessage },
         { "hash_of_other_text", validBody + "end 0000000000000000\n", 8, damagedMessage },
-        { "upper_case_hash", validBody + "end " + [] {
-              auto hex = toHex (presetHash (validBody), 16);
-              for (auto& c : hex)
-                  c = static_cast<char> (std::toupper (static_cast<unsigned char> (c)));
-              return hex;
-          }() + "\n", 8, damagedMessage },
+        { "upper_case_hash",
+          validBody + "end " +
+              []
+              {
+                  auto hex = toHex (presetHash (validBody), 16);
+                  for (auto& c : hex)
+                      c = static_cast<char> (std::toupper (static_cast<unsigned char> (c)));
+                  return hex;
+              }()
+              + "\n",
+          8, damagedMessage },
         { "end_line_without_line_feed", good.substr (0, good.size() - 1), 8, damagedMessage },
         { "line_feed_after_end_line", good + "\n", 8, damagedMessage },
         { "too_large", good + std::string (1048577 - good.size(), 'x'), 7, "That file is too large to be a preset." },
     };
 }
 
-class PresetReaderRefusals : public ::testing::TestWithParam<DamagedFile> {};
+class PresetReaderRefusals : public ::testing::TestWithParam<DamagedFile>
+{
+};
 
 TEST_P (PresetReaderRefusals, RefusesWithItsMessageAndLoadsNothing)
 {
@@ -315,12 +367,22 @@ TEST (PresetReader, AcceptsWhatTheFormatAllows)
     ASSERT_EQ (parsePresetText (withEndLine (replaced (validBody, "PRESET 1", "PRESET 0001")), "Prm1", out).code, 0);
     ASSERT_EQ (parsePresetText (withEndLine (replaced (validBody, "PRESET 1", "PRESET 000001")), "Prm1", out).code, 0);
     EXPECT_EQ (parsePresetText (withEndLine (replaced (validBody, "PRESET 1", "PRESET 999999")), "Prm1", out).code, 10);
-    ASSERT_EQ (parsePresetText (withEndLine (replaced (replaced (validBody, "params 2", "params 000002"), "extras 1", "extras 01")), "Prm1", out).code, 0);
-    ASSERT_EQ (parsePresetText (withEndLine ("TARNEL-PRESET 1\nproduct Prm1\nname n\nparams 0\nextras 0\n"), "Prm1", out).code, 0);
+    ASSERT_EQ (parsePresetText (
+                   withEndLine (replaced (replaced (validBody, "params 2", "params 000002"), "extras 1", "extras 01")),
+                   "Prm1", out)
+                   .code,
+               0);
+    ASSERT_EQ (
+        parsePresetText (withEndLine ("TARNEL-PRESET 1\nproduct Prm1\nname n\nparams 0\nextras 0\n"), "Prm1", out).code,
+        0);
     EXPECT_TRUE (out.params.empty());
 
     // Ids differing only in case are different ids; an out-of-range value is kept for the loader to clamp.
-    ASSERT_EQ (parsePresetText (withEndLine (replaced (replaced (validBody, "p tone", "p Drive"), "3e800000", "3fc00000")), "Prm1", out).code, 0);
+    ASSERT_EQ (
+        parsePresetText (withEndLine (replaced (replaced (validBody, "p tone", "p Drive"), "3e800000", "3fc00000")),
+                         "Prm1", out)
+            .code,
+        0);
     ASSERT_EQ (out.params.size(), 2u);
     EXPECT_EQ (out.params[1].id, "Drive");
     EXPECT_EQ (out.params[1].value, 1.5f);

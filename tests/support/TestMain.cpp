@@ -72,7 +72,7 @@ int main (int argc, char** argv)
         pointHomeAtSandbox();
 
     // A window created outside a JUCE application dies on a fresh X server (BadAtom) unless this is set.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
 
     // JUCE loads libX11 itself and unloads it before the leak report, which then cannot name libX11's own
     // lasting tables (kept to the end by design) and so cannot suppress them. Held here, they stay named.

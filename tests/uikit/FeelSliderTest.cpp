@@ -39,9 +39,21 @@ struct Mouse
     juce::MouseEvent event (juce::Point<float> at, int mods, int clicks = 1)
     {
         const juce::Time t (++timeMs);
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (mods),
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, t, downAt, t,
-                 clicks, at != downAt };
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 at,
+                 juce::ModifierKeys (mods),
+                 juce::MouseInputSource::defaultPressure,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &target,
+                 &target,
+                 t,
+                 downAt,
+                 t,
+                 clicks,
+                 at != downAt };
     }
     void down (juce::Point<float> at, int mods)
     {
@@ -49,7 +61,10 @@ struct Mouse
         target.mouseDown (event (at, mods));
     }
     void drag (juce::Point<float> at, int mods) { target.mouseDrag (event (at, mods)); }
-    void up (juce::Point<float> at, int mods) { target.mouseUp (event (at, mods & ~juce::ModifierKeys::allMouseButtonModifiers)); }
+    void up (juce::Point<float> at, int mods)
+    {
+        target.mouseUp (event (at, mods & ~juce::ModifierKeys::allMouseButtonModifiers));
+    }
     void wheel (float deltaY, int mods = 0, bool smooth = false)
     {
         juce::MouseWheelDetails w {};
@@ -107,7 +122,7 @@ TEST_F (FeelSliderTest, WheelClicksStepTheGridInOneGesture)
     waitForEnd();
     EXPECT_EQ (counter.ends, 1);
     EXPECT_GE (counter.lastEndMs - lastClick, 395.0);
-    EXPECT_LE (counter.lastEndMs - lastClick, 1000.0);   // slack for a loaded CI machine
+    EXPECT_LE (counter.lastEndMs - lastClick, 1000.0); // slack for a loaded CI machine
 
     for (int i = 0; i < 3; ++i)
         mouse.wheel (-0.3f, shift);

@@ -50,7 +50,8 @@ bool writeSheet (const juce::File& file, const juce::Array<Cell>& cells, int col
 
 void paintComponent (juce::Graphics& g, juce::Component& c, juce::Rectangle<int> area)
 {
-    c.setBounds (area.withSizeKeepingCentre (std::min (area.getWidth(), c.getWidth()), std::min (area.getHeight(), c.getHeight())));
+    c.setBounds (area.withSizeKeepingCentre (std::min (area.getWidth(), c.getWidth()),
+                                             std::min (area.getHeight(), c.getHeight())));
     juce::Graphics::ScopedSaveState save (g);
     g.setOrigin (c.getPosition());
     c.paintEntireComponent (g, false);
@@ -59,7 +60,13 @@ void paintComponent (juce::Graphics& g, juce::Component& c, juce::Rectangle<int>
 juce::Array<Cell> buttonCells (GlassLookAndFeel& look)
 {
     juce::Array<Cell> cells;
-    struct State { const char* name; bool toggled; juce::Button::ButtonState state; bool enabled; };
+    struct State
+    {
+        const char* name;
+        bool toggled;
+        juce::Button::ButtonState state;
+        bool enabled;
+    };
     for (auto s : { State { "off", false, juce::Button::buttonNormal, true },
                     State { "off, hover", false, juce::Button::buttonOver, true },
                     State { "off, pressed", false, juce::Button::buttonDown, true },
@@ -69,16 +76,17 @@ juce::Array<Cell> buttonCells (GlassLookAndFeel& look)
                     State { "on, pressed", true, juce::Button::buttonDown, true },
                     State { "on, disabled", true, juce::Button::buttonNormal, false } })
     {
-        cells.add ({ s.name, [&look, s] (juce::Graphics& g, juce::Rectangle<int> area) {
-                        juce::TextButton button ("AUTO");
-                        button.setLookAndFeel (&look);
-                        button.setSize (96, 30);
-                        button.setToggleState (s.toggled, juce::dontSendNotification);
-                        button.setState (s.state);
-                        button.setEnabled (s.enabled);
-                        paintComponent (g, button, area);
-                        button.setLookAndFeel (nullptr);
-                    } });
+        cells.add ({ s.name, [&look, s] (juce::Graphics& g, juce::Rectangle<int> area)
+                     {
+                         juce::TextButton button ("AUTO");
+                         button.setLookAndFeel (&look);
+                         button.setSize (96, 30);
+                         button.setToggleState (s.toggled, juce::dontSendNotification);
+                         button.setState (s.state);
+                         button.setEnabled (s.enabled);
+                         paintComponent (g, button, area);
+                         button.setLookAndFeel (nullptr);
+                     } });
     }
     return cells;
 }
@@ -98,14 +106,15 @@ juce::Array<Cell> panelCells()
             caption << ", radius 4";
         if (pressed)
             caption << ", pressed";
-        cells.add ({ caption, [=] (juce::Graphics& g, juce::Rectangle<int> area) {
-                        const auto r = area.toFloat().withSizeKeepingCentre (120.0f, 40.0f);
-                        if (glass)
-                            plexa4::glass::drawGlassPanel (g, r, colours::defaultAccent, colours::defaultHotAccent,
-                                                           highlighted ? 4.0f : 20.0f, pressed);
-                        else
-                            plexa4::glass::drawDarkPanel (g, r, 20.0f, highlighted, pressed);
-                    } });
+        cells.add ({ caption, [=] (juce::Graphics& g, juce::Rectangle<int> area)
+                     {
+                         const auto r = area.toFloat().withSizeKeepingCentre (120.0f, 40.0f);
+                         if (glass)
+                             plexa4::glass::drawGlassPanel (g, r, colours::defaultAccent, colours::defaultHotAccent,
+                                                            highlighted ? 4.0f : 20.0f, pressed);
+                         else
+                             plexa4::glass::drawDarkPanel (g, r, 20.0f, highlighted, pressed);
+                     } });
     }
     return cells;
 }
@@ -113,7 +122,14 @@ juce::Array<Cell> panelCells()
 juce::Array<Cell> sliderCells (GlassLookAndFeel& look)
 {
     juce::Array<Cell> cells;
-    struct State { const char* name; juce::Slider::SliderStyle style; double value; bool enabled; bool tight; };
+    struct State
+    {
+        const char* name;
+        juce::Slider::SliderStyle style;
+        double value;
+        bool enabled;
+        bool tight;
+    };
     for (auto s : { State { "rotary 0", juce::Slider::RotaryHorizontalVerticalDrag, 0.0, true, false },
                     State { "rotary 0.003 (no arc)", juce::Slider::RotaryHorizontalVerticalDrag, 0.003, true, false },
                     State { "rotary 0.5", juce::Slider::RotaryHorizontalVerticalDrag, 0.5, true, false },
@@ -127,22 +143,24 @@ juce::Array<Cell> sliderCells (GlassLookAndFeel& look)
                     State { "vertical 1", juce::Slider::LinearVertical, 1.0, true, false },
                     State { "vertical disabled", juce::Slider::LinearVertical, 0.5, false, false } })
     {
-        cells.add ({ s.name, [&look, s] (juce::Graphics& g, juce::Rectangle<int> area) {
-                        plexa4::ui::FeelSlider slider (s.style, s.style == juce::Slider::LinearVertical
-                                                                    ? juce::Slider::NoTextBox
-                                                                    : juce::Slider::TextBoxBelow);
-                        slider.setLookAndFeel (&look);
-                        slider.setRange (0.0, 1.0);
-                        slider.setValue (s.value, juce::dontSendNotification);
-                        slider.setEnabled (s.enabled);
-                        slider.getProperties().set ("p4TightValue", s.tight);
-                        const bool rotary = s.style == juce::Slider::RotaryHorizontalVerticalDrag;
-                        slider.setSize (rotary ? 90 : 140, rotary ? 82 : (s.style == juce::Slider::LinearVertical ? 80 : 44));
-                        slider.setTextBoxStyle (slider.getTextBoxPosition(), false, 60, 16);
-                        slider.lookAndFeelChanged();
-                        paintComponent (g, slider, area);
-                        slider.setLookAndFeel (nullptr);
-                    } });
+        cells.add ({ s.name, [&look, s] (juce::Graphics& g, juce::Rectangle<int> area)
+                     {
+                         plexa4::ui::FeelSlider slider (s.style, s.style == juce::Slider::LinearVertical
+                                                                     ? juce::Slider::NoTextBox
+                                                                     : juce::Slider::TextBoxBelow);
+                         slider.setLookAndFeel (&look);
+                         slider.setRange (0.0, 1.0);
+                         slider.setValue (s.value, juce::dontSendNotification);
+                         slider.setEnabled (s.enabled);
+                         slider.getProperties().set ("p4TightValue", s.tight);
+                         const bool rotary = s.style == juce::Slider::RotaryHorizontalVerticalDrag;
+                         slider.setSize (rotary ? 90 : 140,
+                                         rotary ? 82 : (s.style == juce::Slider::LinearVertical ? 80 : 44));
+                         slider.setTextBoxStyle (slider.getTextBoxPosition(), false, 60, 16);
+                         slider.lookAndFeelChanged();
+                         paintComponent (g, slider, area);
+                         slider.setLookAndFeel (nullptr);
+                     } });
     }
     return cells;
 }
@@ -153,29 +171,32 @@ juce::Array<Cell> comboCells (GlassLookAndFeel& look)
     for (int i = 0; i < 4; ++i)
     {
         static const char* names[] { "combo", "combo, pressed", "combo, disabled", "menu font, dash" };
-        cells.add ({ names[i], [&look, i] (juce::Graphics& g, juce::Rectangle<int> area) {
-                        if (i == 3)
-                        {
-                            g.setColour (colours::text);
-                            g.setFont (look.getPopupMenuFont());
-                            g.drawFittedText (juce::String::fromUTF8 ("Tone \xe2\x80\x94 \xc2\xb1" "12 dB\xe2\x80\xa6"),
-                                              area, juce::Justification::centred, 2);
-                            return;
-                        }
-                        juce::ComboBox box;
-                        box.setLookAndFeel (&look);
-                        box.addItem ("Warm tape", 1);
-                        box.setSelectedId (1, juce::dontSendNotification);
-                        box.setSize (140, 30);
-                        box.setEnabled (i != 2);
-                        juce::Graphics::ScopedSaveState save (g);
-                        g.setOrigin ({ area.getCentreX() - 70, area.getCentreY() - 15 });
-                        look.drawComboBox (g, 140, 30, i == 1, 0, 0, 140, 30, box);
-                        g.setColour (box.findColour (juce::ComboBox::textColourId));
-                        g.setFont (look.getComboBoxFont (box));
-                        g.drawText (box.getText(), juce::Rectangle<int> (10, 0, 110, 30), juce::Justification::centredLeft);
-                        box.setLookAndFeel (nullptr);
-                    } });
+        cells.add ({ names[i], [&look, i] (juce::Graphics& g, juce::Rectangle<int> area)
+                     {
+                         if (i == 3)
+                         {
+                             g.setColour (colours::text);
+                             g.setFont (look.getPopupMenuFont());
+                             g.drawFittedText (juce::String::fromUTF8 ("Tone \xe2\x80\x94 \xc2\xb1"
+                                                                       "12 dB\xe2\x80\xa6"),
+                                               area, juce::Justification::centred, 2);
+                             return;
+                         }
+                         juce::ComboBox box;
+                         box.setLookAndFeel (&look);
+                         box.addItem ("Warm tape", 1);
+                         box.setSelectedId (1, juce::dontSendNotification);
+                         box.setSize (140, 30);
+                         box.setEnabled (i != 2);
+                         juce::Graphics::ScopedSaveState save (g);
+                         g.setOrigin ({ area.getCentreX() - 70, area.getCentreY() - 15 });
+                         look.drawComboBox (g, 140, 30, i == 1, 0, 0, 140, 30, box);
+                         g.setColour (box.findColour (juce::ComboBox::textColourId));
+                         g.setFont (look.getComboBoxFont (box));
+                         g.drawText (box.getText(), juce::Rectangle<int> (10, 0, 110, 30),
+                                     juce::Justification::centredLeft);
+                         box.setLookAndFeel (nullptr);
+                     } });
     }
     return cells;
 }

@@ -16,7 +16,9 @@ struct StepIndexCase
     double expected;
     friend void PrintTo (const StepIndexCase& c, std::ostream* os) { *os << c.name; }
 };
-class NextStepIndexCases : public ::testing::TestWithParam<StepIndexCase> {};
+class NextStepIndexCases : public ::testing::TestWithParam<StepIndexCase>
+{
+};
 
 TEST_P (NextStepIndexCases, MovesToTheNextStep)
 {
@@ -56,7 +58,9 @@ struct StepCase
     double expected;
     friend void PrintTo (const StepCase& c, std::ostream* os) { *os << c.name; }
 };
-class StepValueCases : public ::testing::TestWithParam<StepCase> {};
+class StepValueCases : public ::testing::TestWithParam<StepCase>
+{
+};
 
 TEST_P (StepValueCases, StepsOnTheFeelsGrid)
 {

@@ -119,7 +119,10 @@ public:
     }
 
     [[nodiscard]] juce::String key (const juce::String& name) const { return "updates." + product + "." + name; }
-    [[nodiscard]] juce::String stored (const juce::String& name) const { return settings.getString (key (name), "<absent>"); }
+    [[nodiscard]] juce::String stored (const juce::String& name) const
+    {
+        return settings.getString (key (name), "<absent>");
+    }
 
     void storeResult (const juce::String& latest, juce::int64 checkedAt)
     {

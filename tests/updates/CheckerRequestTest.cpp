@@ -44,11 +44,12 @@ TEST_F (CheckerTest, AGoodReplyIsStoredTogetherAndBroadcast)
 
 TEST_F (CheckerTest, UnsafeAddressesInAReplyAreStoredEmpty)
 {
-    LocalHttpServer server ([] (const HttpRequest&)
-    {
-        return Reply::withBody (200, R"j({"latest":"1.3","page":"https://t.example/$(touch /tmp/owned)",)j"
-                                     R"("download":{"linux":"https://t.example/a\"b"}})");
-    });
+    LocalHttpServer server (
+        [] (const HttpRequest&)
+        {
+            return Reply::withBody (200, R"j({"latest":"1.3","page":"https://t.example/$(touch /tmp/owned)",)j"
+                                         R"("download":{"linux":"https://t.example/a\"b"}})");
+        });
     storeResult ("1.1", 0);
     makeChecker (server.url());
 
@@ -218,7 +219,8 @@ TEST_F (CheckerTest, ARefusedConnectionIsAFailure)
 TEST_F (CheckerTest, TheWatchdogCancelsAServerThatNeverAnswers)
 {
     std::atomic<bool> answer { false };
-    LocalHttpServer server ([&] (const HttpRequest&) { return answer ? Reply::withBody (200, goodBody()) : Reply::silence(); });
+    LocalHttpServer server ([&] (const HttpRequest&)
+                            { return answer ? Reply::withBody (200, goodBody()) : Reply::silence(); });
     makeChecker (server.url(), 300);
 
     ASSERT_TRUE (checker->checkIfDue());

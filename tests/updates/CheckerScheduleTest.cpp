@@ -65,9 +65,9 @@ TEST_P (LastSuccessAge, OnlyARecentPastSuccessSkipsTheCheck)
 {
     const auto& text = GetParam().storedCheckedAt;
     const auto now = wallMs.load();
-    const auto value = text.startsWith ("now-") ? juce::String (now - text.substring (4).getLargeIntValue())
-                     : text.startsWith ("now+") ? juce::String (now + text.substring (4).getLargeIntValue())
-                                                : text;
+    const auto value = text.startsWith ("now-")   ? juce::String (now - text.substring (4).getLargeIntValue())
+                       : text.startsWith ("now+") ? juce::String (now + text.substring (4).getLargeIntValue())
+                                                  : text;
     ASSERT_TRUE (settings.setValue (key ("checkedAt"), value));
     makeChecker (server.url());
 
@@ -137,7 +137,8 @@ TEST_F (ScheduleTest, SwitchedOffByAnotherProcessMeanwhile)
 
 //==============================================================================
 /** Steps the test clock from `from` until checkIfDue starts an attempt; gives the step it started at. */
-juce::int64 firstDueTime (CheckerTest::Checker& checker, std::atomic<juce::int64>& clock, juce::int64 from, juce::int64 to, juce::int64 step)
+juce::int64 firstDueTime (CheckerTest::Checker& checker, std::atomic<juce::int64>& clock, juce::int64 from,
+                          juce::int64 to, juce::int64 step)
 {
     for (auto t = from; t <= to; t += step)
     {
@@ -195,7 +196,8 @@ TEST_F (CheckerTest, TheSpreadIsRandom)
 TEST_F (CheckerTest, ASuccessClearsTheBackOff)
 {
     std::atomic<bool> healthy { false };
-    LocalHttpServer server ([&] (const HttpRequest&) { return healthy ? Reply::withBody (200, goodBody()) : Reply::withBody (503, ""); });
+    LocalHttpServer server ([&] (const HttpRequest&)
+                            { return healthy ? Reply::withBody (200, goodBody()) : Reply::withBody (503, ""); });
     makeChecker (server.url());
 
     for (int n = 0; n < 4; ++n)

@@ -36,7 +36,8 @@ public:
     [[nodiscard]] std::string certificate (const std::string& name) const { return tlsDir + "/" + name + ".pem"; }
     [[nodiscard]] std::string privateKey (const std::string& name) const { return tlsDir + "/" + name + ".key"; }
 
-    [[nodiscard]] std::unique_ptr<LocalTlsFront> makeFront (const LocalHttpServer& plain, const std::string& name = "trusted", int port = 0) const
+    [[nodiscard]] std::unique_ptr<LocalTlsFront> makeFront (const LocalHttpServer& plain,
+                                                            const std::string& name = "trusted", int port = 0) const
     {
         return std::make_unique<LocalTlsFront> (plain.port(), certificate (name), privateKey (name), port);
     }
@@ -89,11 +90,13 @@ TEST_F (HttpsCheck, AGoodReplyOverHttpsIsStoredAndBroadcast)
 TEST_F (HttpsCheck, ARedirectToAnotherHttpsAddressIsFollowedAndVerifiedAgain)
 {
     std::unique_ptr<LocalTlsFront> front;
-    LocalHttpServer redirecting ([&front] (const HttpRequest& request)
-    {
-        return request.target.rfind ("/moved", 0) == 0 ? HttpReply::withBody (200, goodBody())
-                                                       : HttpReply::redirect (302, front->url ("/moved", "localhost"));
-    });
+    LocalHttpServer redirecting (
+        [&front] (const HttpRequest& request)
+        {
+            return request.target.rfind ("/moved", 0) == 0
+                       ? HttpReply::withBody (200, goodBody())
+                       : HttpReply::redirect (302, front->url ("/moved", "localhost"));
+        });
     front = makeFront (redirecting);
     makeProductChecker (front->url());
 

@@ -17,14 +17,22 @@ std::string statusText (int status)
 {
     switch (status)
     {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 307: return "Temporary Redirect";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -37,14 +45,15 @@ std::string statusLine (int status)
 
 HttpReply HttpReply::withBody (int status, const std::string& body, const std::string& contentType)
 {
-    return { statusLine (status) + "Content-Type: " + contentType + "\r\nContent-Length: " + std::to_string (body.size())
-                 + "\r\nConnection: close\r\n\r\n" + body,
+    return { statusLine (status) + "Content-Type: " + contentType
+                 + "\r\nContent-Length: " + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body,
              Then::close };
 }
 
 HttpReply HttpReply::redirect (int status, const std::string& location)
 {
-    return { statusLine (status) + "Location: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", Then::close };
+    return { statusLine (status) + "Location: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+             Then::close };
 }
 
 HttpReply HttpReply::cutOff (const std::string& body, std::size_t announcedLength)
@@ -58,15 +67,13 @@ HttpReply HttpReply::chunkedCutOff (const std::string& firstChunk)
 {
     char size[32];
     std::snprintf (size, sizeof (size), "%zx\r\n", firstChunk.size());
-    return { statusLine (200) + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-                 + size + firstChunk + "\r\n",
+    return { statusLine (200)
+                 + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + size
+                 + firstChunk + "\r\n",
              Then::close, 200 };
 }
 
-HttpReply HttpReply::silence()
-{
-    return { {}, Then::hang };
-}
+HttpReply HttpReply::silence() { return { {}, Then::hang }; }
 
 HttpReply HttpReply::endless (const std::string& prefix)
 {

@@ -34,7 +34,8 @@ struct HttpReply
     int closeAfterMs = 0;
 
     /** A complete reply with Content-Length. */
-    static HttpReply withBody (int status, const std::string& body, const std::string& contentType = "application/json");
+    static HttpReply withBody (int status, const std::string& body,
+                               const std::string& contentType = "application/json");
     static HttpReply redirect (int status, const std::string& location);
     /** Announces announcedLength bytes, sends body (shorter), closes a little later. */
     static HttpReply cutOff (const std::string& body, std::size_t announcedLength);

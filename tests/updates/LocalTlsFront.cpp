@@ -54,9 +54,12 @@ bool waitToRetry (SSL* ssl, int socket, int result, const LoopbackAcceptor& acce
 {
     switch (SSL_get_error (ssl, result))
     {
-        case SSL_ERROR_WANT_READ: return waitFor (socket, POLLIN, acceptor, deadline);
-        case SSL_ERROR_WANT_WRITE: return waitFor (socket, POLLOUT, acceptor, deadline);
-        default: return false;
+        case SSL_ERROR_WANT_READ:
+            return waitFor (socket, POLLIN, acceptor, deadline);
+        case SSL_ERROR_WANT_WRITE:
+            return waitFor (socket, POLLOUT, acceptor, deadline);
+        default:
+            return false;
     }
 }
 
@@ -167,18 +170,14 @@ ssl_ctx_st* makeContext (const std::string& certificateFile, const std::string& 
 } // namespace
 
 LocalTlsFront::LocalTlsFront (int backend, const std::string& certificateFile, const std::string& keyFile, int port)
-    : backendPort (backend),
-      context (makeContext (certificateFile, keyFile)),
+    : backendPort (backend), context (makeContext (certificateFile, keyFile)),
       acceptor (port, SOCK_NONBLOCK, [this] (int client) { serve (client); })
 {
 }
 
 LocalTlsFront::~LocalTlsFront() = default;
 
-void LocalTlsFront::ContextFree::operator() (ssl_ctx_st* c) const noexcept
-{
-    SSL_CTX_free (c);
-}
+void LocalTlsFront::ContextFree::operator() (ssl_ctx_st* c) const noexcept { SSL_CTX_free (c); }
 
 std::string LocalTlsFront::url (const std::string& path, const std::string& host) const
 {

@@ -26,7 +26,8 @@ public:
 
     [[nodiscard]] int port() const noexcept { return acceptor.port(); }
     /** "https://" + host + ":<port>" + path. */
-    [[nodiscard]] std::string url (const std::string& path = "/api/updates", const std::string& host = "127.0.0.1") const;
+    [[nodiscard]] std::string url (const std::string& path = "/api/updates",
+                                   const std::string& host = "127.0.0.1") const;
 
     /** TCP connections accepted: each counted before its handshake starts, so before the client
         can have judged the certificate. */

@@ -99,7 +99,12 @@ void LoopbackAcceptor::acceptLoop()
             {
                 ++accepted;
                 const std::lock_guard<std::mutex> guard (mutex);
-                connections.emplace_back ([this, socket] { serve (socket); ::close (socket); });
+                connections.emplace_back (
+                    [this, socket]
+                    {
+                        serve (socket);
+                        ::close (socket);
+                    });
             }
         }
     }

@@ -41,12 +41,13 @@ TEST (WatchdogTest, StopWaitsForACallbackInProgress)
 {
     std::atomic<bool> entered { false }, finished { false };
     Watchdog watchdog;
-    watchdog.start (0, [&]
-    {
-        entered = true;
-        std::this_thread::sleep_for (100ms);
-        finished = true;
-    });
+    watchdog.start (0,
+                    [&]
+                    {
+                        entered = true;
+                        std::this_thread::sleep_for (100ms);
+                        finished = true;
+                    });
 
     while (! entered.load())
         std::this_thread::yield();
@@ -74,11 +75,12 @@ TEST (ThreadPriorityTest, LowersOnlyTheCallingThread)
     const auto mainBefore = niceOf (mainTid);
 
     int workerNice = 0;
-    std::thread worker ([&]
-    {
-        EXPECT_TRUE (tarnel::detail::lowerCurrentThreadPriority());
-        workerNice = niceOf (::syscall (SYS_gettid));
-    });
+    std::thread worker (
+        [&]
+        {
+            EXPECT_TRUE (tarnel::detail::lowerCurrentThreadPriority());
+            workerNice = niceOf (::syscall (SYS_gettid));
+        });
     worker.join();
 
     EXPECT_EQ (workerNice, 19);

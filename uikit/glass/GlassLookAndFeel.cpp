@@ -135,10 +135,7 @@ void GlassLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
     g.drawFittedText (text, area, juce::Justification::centred, 1);
 }
 
-juce::Font GlassLookAndFeel::getPopupMenuFont()
-{
-    return makeFont (13.0f, false);
-}
+juce::Font GlassLookAndFeel::getPopupMenuFont() { return makeFont (13.0f, false); }
 
 //==============================================================================
 void GlassLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
@@ -164,10 +161,7 @@ void GlassLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, b
     g.strokePath (chevron, roundStroke (1.6f));
 }
 
-juce::Font GlassLookAndFeel::getComboBoxFont (juce::ComboBox&)
-{
-    return makeFontWithKerning (10.5f, 0.06f, true);
-}
+juce::Font GlassLookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeFontWithKerning (10.5f, 0.06f, true); }
 
 //==============================================================================
 void GlassLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -256,8 +250,8 @@ void GlassLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wi
 
     const int cross = horizontal ? height : width;
     const int n = juce::jlimit (12, 20, cross - 4);
-    const juce::Point<float> centre = horizontal ? juce::Point<float> (p, ty + th / 2.0f)
-                                                 : juce::Point<float> (tx + tw / 2.0f, p);
+    const juce::Point<float> centre =
+        horizontal ? juce::Point<float> (p, ty + th / 2.0f) : juce::Point<float> (tx + tw / 2.0f, p);
     drawKnobImage (g, n, centre);
 
     if (holdsFocus (slider))
@@ -293,7 +287,8 @@ void GlassLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
 
     drawKnobImage (g, std::max (juce::roundToInt (2.0f * k), 10), { cx, cy });
 
-    const juce::Rectangle<float> ring (bx - 1.0f, by - 1.0f, std::max (side + 2.0f, 0.0f), std::max (side + 2.0f, 0.0f));
+    const juce::Rectangle<float> ring (bx - 1.0f, by - 1.0f, std::max (side + 2.0f, 0.0f),
+                                       std::max (side + 2.0f, 0.0f));
     if (slider.hasKeyboardFocus (true))
     {
         g.setColour (colours::textBright.withAlpha (0.65f));
@@ -458,8 +453,12 @@ void GlassLookAndFeel::renderKnobImage (KnobImage& entry, int diameter, juce::Co
         float h = 0, s = 0, v = 0;
         key.getHSB (h, s, v);
         const auto rim = juce::Colour::fromHSV (h, s * 0.16f, juce::jlimit (0.0f, 1.0f, v * 0.4f + 0.55f), 1.0f);
-        struct RimArc { float halfAngle, width, alpha; };
-        for (const auto& arc : { RimArc { 1.45f, 1.6f, 0.12f }, RimArc { 1.15f, 1.3f, 0.30f }, RimArc { 0.80f, 1.0f, 0.60f } })
+        struct RimArc
+        {
+            float halfAngle, width, alpha;
+        };
+        for (const auto& arc :
+             { RimArc { 1.45f, 1.6f, 0.12f }, RimArc { 1.15f, 1.3f, 0.30f }, RimArc { 0.80f, 1.0f, 0.60f } })
         {
             g.setColour (rim.withAlpha (arc.alpha));
             g.strokePath (centredArc (cx, cy, r - 1.0f, -arc.halfAngle, arc.halfAngle), roundStroke (arc.width));

@@ -45,8 +45,8 @@ public:
     juce::Font getPopupMenuFont() override;
 
     // juce::ComboBox::LookAndFeelMethods
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
     // juce::Label::LookAndFeelMethods

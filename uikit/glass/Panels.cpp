@@ -91,7 +91,8 @@ void drawGlassPanel (juce::Graphics& g, const juce::Rectangle<float>& area, juce
     g.restoreState();
 
     g.setColour (top.brighter (0.35f).withAlpha (pressed ? 0.30f : 0.60f));
-    g.drawRoundedRectangle ({ x + 0.9f, y + 0.9f, std::max (w - 1.8f, 0.0f), std::max (h - 1.8f, 0.0f) }, r - 0.9f, 1.1f);
+    g.drawRoundedRectangle ({ x + 0.9f, y + 0.9f, std::max (w - 1.8f, 0.0f), std::max (h - 1.8f, 0.0f) }, r - 0.9f,
+                            1.1f);
 }
 
 void drawDarkPanel (juce::Graphics& g, const juce::Rectangle<float>& area, float cornerRadius, bool highlighted,
@@ -145,6 +146,7 @@ void drawDarkPanel (juce::Graphics& g, const juce::Rectangle<float>& area, float
     g.restoreState();
 
     g.setColour (colours::edge.withAlpha ((juce::uint8) 0xf2));
-    g.drawRoundedRectangle ({ x + 0.4f, y + 0.4f, std::max (w - 0.8f, 0.0f), std::max (h - 0.8f, 0.0f) }, r - 0.4f, 1.0f);
+    g.drawRoundedRectangle ({ x + 0.4f, y + 0.4f, std::max (w - 0.8f, 0.0f), std::max (h - 0.8f, 0.0f) }, r - 0.4f,
+                            1.0f);
 }
 } // namespace plexa4::glass

@@ -289,10 +289,7 @@ SharedSettings::SharedSettings()
     }
 }
 
-bool SharedSettings::reload()
-{
-    return shared->reload();
-}
+bool SharedSettings::reload() { return shared->reload(); }
 
 bool SharedSettings::getBool (juce::StringRef key, bool defaultValue) const
 {
@@ -324,10 +321,7 @@ juce::String SharedSettings::getString (juce::StringRef key, const juce::String&
     return shared->getValue (key).value_or (defaultValue);
 }
 
-int SharedSettings::getTooltipsOffHintShown() const
-{
-    return getInt (tooltipsOffHintShownKey, 0);
-}
+int SharedSettings::getTooltipsOffHintShown() const { return getInt (tooltipsOffHintShownKey, 0); }
 
 bool SharedSettings::addTooltipsOffHintShown()
 {

@@ -160,7 +160,8 @@ public:
     [[nodiscard]] bool addTooltipsOffHintShown();
 
     /** (width, height) of "editor.<key>.width" / "editor.<key>.height", each with its default. */
-    [[nodiscard]] std::pair<int, int> getEditorSize (const juce::String& key, int defaultWidth, int defaultHeight) const;
+    [[nodiscard]] std::pair<int, int> getEditorSize (const juce::String& key, int defaultWidth,
+                                                     int defaultHeight) const;
     /** Message thread only: both keys in one batch. */
     [[nodiscard]] bool setEditorSize (const juce::String& key, int width, int height);
 

@@ -23,18 +23,18 @@ constexpr double pi = 3.14159265358979323846;
 
 struct Options
 {
-    std::string server;              // empty: libjack's default (JACK_DEFAULT_SERVER)
-    std::string clientPattern;       // matched against the whole client name
+    std::string server;        // empty: libjack's default (JACK_DEFAULT_SERVER)
+    std::string clientPattern; // matched against the whole client name
     double frequencyHz = 1000.0;
-    double levelDbfs = -12.0;        // peak level of the sine
-    double settleSeconds = 0.5;      // ignored at the start: connections, ramps, latency
+    double levelDbfs = -12.0;   // peak level of the sine
+    double settleSeconds = 0.5; // ignored at the start: connections, ramps, latency
     double measureSeconds = 1.0;
-    double waitSeconds = 20.0;       // for the client's ports to appear
-    double minGainDb = -6.0;         // output RMS over input RMS
+    double waitSeconds = 20.0; // for the client's ports to appear
+    double minGainDb = -6.0;   // output RMS over input RMS
     double maxGainDb = 6.0;
     double silenceDbfs = -60.0;
-    double minFundamentalShare = 0.5;   // energy at the test frequency over all energy
-    double holdSeconds = 0.0;           // the sine keeps playing this long after the verdict
+    double minFundamentalShare = 0.5; // energy at the test frequency over all energy
+    double holdSeconds = 0.0;         // the sine keeps playing this long after the verdict
 };
 
 // Set by SIGINT or SIGTERM: a caller ends a held sine early by stopping the check.
@@ -73,7 +73,11 @@ bool parseOptions (int argc, char** argv, Options& options)
             return false;
         const char* value = argv[++i];
 
-        struct NumberOption { const char* name; double* target; };
+        struct NumberOption
+        {
+            const char* name;
+            double* target;
+        };
         const NumberOption numbers[] = {
             { "--frequency", &options.frequencyHz },
             { "--level", &options.levelDbfs },
@@ -134,19 +138,20 @@ class Probe
 {
 public:
     Probe (jack_client_t* clientToUse, double sampleRate, const Options& options)
-        : client (clientToUse),
-          amplitude (std::pow (10.0, options.levelDbfs / 20.0)),
+        : client (clientToUse), amplitude (std::pow (10.0, options.levelDbfs / 20.0)),
           settleFrames (static_cast<std::int64_t> (options.settleSeconds * sampleRate)),
           measureFrames (std::max<std::int64_t> (1, static_cast<std::int64_t> (options.measureSeconds * sampleRate)))
     {
         // A whole number of cycles in the window puts the tone exactly on one Goertzel bin.
-        const auto cycles = std::max (1.0, std::round (options.frequencyHz * static_cast<double> (measureFrames) / sampleRate));
+        const auto cycles =
+            std::max (1.0, std::round (options.frequencyHz * static_cast<double> (measureFrames) / sampleRate));
         frequencyHz = cycles * sampleRate / static_cast<double> (measureFrames);
         phaseStep = 2.0 * pi * frequencyHz / sampleRate;
         goertzelCoefficient = 2.0 * std::cos (phaseStep);
     }
 
-    [[nodiscard]] bool addPorts (const std::vector<std::string>& targetInputs, const std::vector<std::string>& targetOutputs)
+    [[nodiscard]] bool addPorts (const std::vector<std::string>& targetInputs,
+                                 const std::vector<std::string>& targetOutputs)
     {
         for (size_t i = 0; i < targetInputs.size(); ++i)
         {
@@ -273,7 +278,10 @@ public:
     ClientPattern& operator= (const ClientPattern&) = delete;
 
     [[nodiscard]] bool isValid() const noexcept { return valid; }
-    [[nodiscard]] bool matches (const std::string& name) const { return ::regexec (&compiled, name.c_str(), 0, nullptr, 0) == 0; }
+    [[nodiscard]] bool matches (const std::string& name) const
+    {
+        return ::regexec (&compiled, name.c_str(), 0, nullptr, 0) == 0;
+    }
 
 private:
     ::regex_t compiled {};
@@ -284,7 +292,7 @@ struct ClientPorts
 {
     std::string clientName;
     std::vector<std::string> inputs, outputs;
-    std::string problem;   // several matching clients
+    std::string problem; // several matching clients
 };
 
 ClientPorts findClientPorts (jack_client_t* client, const ClientPattern& pattern)
@@ -366,13 +374,19 @@ int run (const Options& options)
         return fail (options.clientPattern, "not a valid extended regular expression");
 
     jack_status_t status {};
-    const auto openOptions = static_cast<jack_options_t> (JackNoStartServer | (options.server.empty() ? 0 : JackServerName));
+    const auto openOptions =
+        static_cast<jack_options_t> (JackNoStartServer | (options.server.empty() ? 0 : JackServerName));
     auto* client = jack_client_open ("pruma-jack-check", openOptions, &status, options.server.c_str());
-    const auto serverLabel = options.server.empty() ? std::string ("the default JACK server") : "JACK server \"" + options.server + "\"";
+    const auto serverLabel =
+        options.server.empty() ? std::string ("the default JACK server") : "JACK server \"" + options.server + "\"";
     if (client == nullptr)
         return fail (options.clientPattern, "cannot connect to " + serverLabel);
 
-    struct Closer { jack_client_t* c; ~Closer() { jack_client_close (c); } } closer { client };
+    struct Closer
+    {
+        jack_client_t* c;
+        ~Closer() { jack_client_close (c); }
+    } closer { client };
 
     const auto ports = waitForClientPorts (client, pattern, options.waitSeconds);
     if (! ports.problem.empty())
@@ -432,14 +446,16 @@ int run (const Options& options)
         else if (toDb (rms) < options.silenceDbfs)
             faults.push_back (shortName + " is silent");
         else if (gainDb < options.minGainDb || gainDb > options.maxGainDb)
-            faults.push_back (shortName + " gain outside " + formatNumber (options.minGainDb) + ".." + formatNumber (options.maxGainDb) + " dB");
+            faults.push_back (shortName + " gain outside " + formatNumber (options.minGainDb) + ".."
+                              + formatNumber (options.maxGainDb) + " dB");
         else if (share < options.minFundamentalShare)
             faults.push_back (shortName + " does not carry the test tone");
     }
 
     char head[160];
-    std::snprintf (head, sizeof (head), "%s: %zu inputs fed %.1f Hz at %s dBFS RMS, %zu outputs:", ports.clientName.c_str(),
-                   ports.inputs.size(), probe.getFrequencyHz(), formatNumber (toDb (inputRms)).c_str(), ports.outputs.size());
+    std::snprintf (
+        head, sizeof (head), "%s: %zu inputs fed %.1f Hz at %s dBFS RMS, %zu outputs:", ports.clientName.c_str(),
+        ports.inputs.size(), probe.getFrequencyHz(), formatNumber (toDb (inputRms)).c_str(), ports.outputs.size());
     auto summary = std::string (head) + report.str();
     summary.pop_back();
 

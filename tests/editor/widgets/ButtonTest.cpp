@@ -24,7 +24,11 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
 
 TEST (PrumaButton, CapForEveryState)
 {
-    struct Case { bool lights, on, down; ButtonCap cap; };
+    struct Case
+    {
+        bool lights, on, down;
+        ButtonCap cap;
+    };
     for (const auto& c : { Case { true, true, false, ButtonCap::lit }, Case { true, false, false, ButtonCap::up },
                            Case { false, true, false, ButtonCap::up }, Case { false, false, false, ButtonCap::down },
                            Case { true, true, true, ButtonCap::down }, Case { false, true, true, ButtonCap::down } })
@@ -48,7 +52,8 @@ TEST_F (PrumaButtonLook, AutoGlowsRedWhenOn)
     const auto on = pruma::test::paintButtonState (autoButton, false, false);
     autoButton.setToggleState (false, juce::dontSendNotification);
     const auto off = pruma::test::paintButtonState (autoButton, false, false);
-    const auto redness = [] (const juce::Image& i) { return pruma::test::meanChannel (i, 0) - pruma::test::meanChannel (i, 1); };
+    const auto redness = [] (const juce::Image& i)
+    { return pruma::test::meanChannel (i, 0) - pruma::test::meanChannel (i, 1); };
     EXPECT_GT (redness (on), redness (off) + 3.0);
 }
 
@@ -93,7 +98,8 @@ TEST (MenuDots, DotsDimWhenDisabledAndBrightenOnHoverAndAPressShowsTheFaintOutli
     EXPECT_NEAR (dotAlpha (false, false), 0.3 * 255, 2);
     dots.setEnabled (true);
 
-    const auto outline = [&dots] (bool down) { return pruma::test::paintButtonState (dots, false, down).getPixelAt (1, 14).getAlpha(); };
+    const auto outline = [&dots] (bool down)
+    { return pruma::test::paintButtonState (dots, false, down).getPixelAt (1, 14).getAlpha(); };
     EXPECT_EQ (outline (false), 0);
     EXPECT_GT (outline (true), 20);
     EXPECT_LT (outline (true), 80); // 0.25 of ink, not the focus outline's 0.7

@@ -38,11 +38,12 @@ TEST_P (KnobFrame, FollowsTheValueLinearly)
 }
 
 // A quarter of the hero's range is 22.5 frames: halves go away from zero (roundToInt would give 22).
-INSTANTIATE_TEST_SUITE_P (Values, KnobFrame,
-                          ::testing::Values (FrameCase { PrumaKnob::heroKind, 0.0, 0 }, FrameCase { PrumaKnob::heroKind, 1.0, 90 },
-                                             FrameCase { PrumaKnob::heroKind, 0.5, 45 }, FrameCase { PrumaKnob::heroKind, 0.25, 23 },
-                                             FrameCase { PrumaKnob::smallKind, 0.0, 0 }, FrameCase { PrumaKnob::smallKind, 1.0, 60 },
-                                             FrameCase { PrumaKnob::smallKind, 0.5, 30 }, FrameCase { PrumaKnob::smallKind, 0.25, 15 }));
+INSTANTIATE_TEST_SUITE_P (
+    Values, KnobFrame,
+    ::testing::Values (FrameCase { PrumaKnob::heroKind, 0.0, 0 }, FrameCase { PrumaKnob::heroKind, 1.0, 90 },
+                       FrameCase { PrumaKnob::heroKind, 0.5, 45 }, FrameCase { PrumaKnob::heroKind, 0.25, 23 },
+                       FrameCase { PrumaKnob::smallKind, 0.0, 0 }, FrameCase { PrumaKnob::smallKind, 1.0, 60 },
+                       FrameCase { PrumaKnob::smallKind, 0.5, 30 }, FrameCase { PrumaKnob::smallKind, 0.25, 15 }));
 
 TEST (KnobFrame, EmptyOrBrokenRangeShowsFrameZero)
 {
@@ -249,7 +250,8 @@ TEST (KnobGestureLifetime, DestroyedMidDragOrMidStepEndsTheGestureOnce)
 
     auto dragged = makeKnob();
     dragged->mouseDown (press (*dragged, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
-    dragged->mouseDrag (press (*dragged, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), { 50.0f, 20.0f }));
+    dragged->mouseDrag (
+        press (*dragged, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), { 50.0f, 20.0f }));
     ASSERT_EQ (started, 1);
     dragged.reset();
     EXPECT_EQ (ended, 1);

@@ -12,8 +12,14 @@ using namespace pruma::ui;
 
 TEST (FormatTenthsDb, ShowsOneDecimalOrDashesAtTheFloor)
 {
-    for (const auto& [tenths, text] : { std::pair<int, const char*> { -1000, "--" }, { -950, "--" }, { -949, "-94.9" },
-                                        { -123, "-12.3" }, { -5, "-0.5" }, { 0, "0.0" }, { 35, "3.5" }, { 65, "6.5" },
+    for (const auto& [tenths, text] : { std::pair<int, const char*> { -1000, "--" },
+                                        { -950, "--" },
+                                        { -949, "-94.9" },
+                                        { -123, "-12.3" },
+                                        { -5, "-0.5" },
+                                        { 0, "0.0" },
+                                        { 35, "3.5" },
+                                        { 65, "6.5" },
                                         { 120, "12.0" } })
         EXPECT_EQ (formatTenthsDb (tenths), juce::String (text)) << tenths;
 }
@@ -32,7 +38,12 @@ TEST (ReadPeakDb, TakesEachPeakOnce)
 
 TEST (ReadPeakDb, LevelsForEveryKindOfPeak)
 {
-    struct Case { float peak; bool taken; float levelDb; };
+    struct Case
+    {
+        float peak;
+        bool taken;
+        float levelDb;
+    };
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
     for (const auto& c : { Case { 0.0f, true, -100.0f }, Case { 1.0e-9f, true, -100.0f }, Case { 0.5f, true, -6.0206f },
@@ -50,7 +61,7 @@ TEST (ReadPeakDb, LevelsForEveryKindOfPeak)
 
 TEST (TenthsForLevel, ClampsThenRoundsHalvesAwayFromZero)
 {
-    EXPECT_EQ (tenthsForLevel (0.25f), 3);   // 2.5 tenths; roundToInt would give 2
+    EXPECT_EQ (tenthsForLevel (0.25f), 3); // 2.5 tenths; roundToInt would give 2
     EXPECT_EQ (tenthsForLevel (-0.25f), -3);
     EXPECT_EQ (tenthsForLevel (20.0f), 120);
     EXPECT_EQ (tenthsForLevel (-250.0f), -1000);

@@ -29,7 +29,8 @@ struct Sheet
         g.drawImageAt (image, x, y);
         g.setColour (juce::Colour (0xff8e8a82));
         g.setFont (11.0f);
-        g.drawText (caption, x, y + image.getHeight() + 2, std::max (image.getWidth(), 60), 14, juce::Justification::centredLeft);
+        g.drawText (caption, x, y + image.getHeight() + 2, std::max (image.getWidth(), 60), 14,
+                    juce::Justification::centredLeft);
         x += std::max (image.getWidth(), 60) + 14;
         rowHeight = std::max (rowHeight, image.getHeight() + 20);
     }
@@ -75,7 +76,8 @@ void paintAll (Sheet& s)
     {
         ring.level = i * 5;
         hero.setValue (0.25 * i, juce::dontSendNotification);
-        s.place (ringAndKnob (ring, hero, k), "Drive " + juce::String (25 * i) + "%, ring " + juce::String (ring.level));
+        s.place (ringAndKnob (ring, hero, k),
+                 "Drive " + juce::String (25 * i) + "%, ring " + juce::String (ring.level));
     }
     hero.setEnabled (false);
     s.place (ringAndKnob (ring, hero, k), "disabled");
@@ -150,9 +152,15 @@ void paintAll (Sheet& s)
 
     SignalReadout readout;
     readout.setSize (294, 22);
-    struct State { int in, out; bool power, autoOn; const char* caption; };
-    for (const auto& st : { State { -1000, -1000, true, true, "silence" }, State { -123, -35, true, true, "levels" },
-                            State { -60, 0, true, false, "OUT at 0 dBFS, AUTO off" }, State { -60, 12, false, true, "POWER off" } })
+    struct State
+    {
+        int in, out;
+        bool power, autoOn;
+        const char* caption;
+    };
+    for (const auto& st :
+         { State { -1000, -1000, true, true, "silence" }, State { -123, -35, true, true, "levels" },
+           State { -60, 0, true, false, "OUT at 0 dBFS, AUTO off" }, State { -60, 12, false, true, "POWER off" } })
     {
         readout.show (st.in, st.out, st.power, st.autoOn);
         juce::Image panel (juce::Image::ARGB, juce::roundToInt (294.0f * k), juce::roundToInt (22.0f * k), true);
@@ -182,7 +190,8 @@ int main (int argc, char** argv)
             static int top = 10;
             g.setColour (juce::Colour (0xffe8e4da));
             g.setFont (14.0f);
-            g.drawText (scale == 1.0f ? "Face scale (720 x 440)" : "Display scale 2", 20, top, 400, 18, juce::Justification::left);
+            g.drawText (scale == 1.0f ? "Face scale (720 x 440)" : "Display scale 2", 20, top, 400, 18,
+                        juce::Justification::left);
             Sheet s { g, scale };
             s.y = top + 24;
             paintAll (s);

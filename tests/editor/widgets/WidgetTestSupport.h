@@ -9,7 +9,8 @@ namespace pruma::test
 inline juce::Image paintAtScale (juce::Component& component, float scale)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (component.getWidth()) * scale),
-                       juce::roundToInt (static_cast<float> (component.getHeight()) * scale), true, juce::SoftwareImageType());
+                       juce::roundToInt (static_cast<float> (component.getHeight()) * scale), true,
+                       juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, true);
@@ -21,7 +22,8 @@ template <typename ButtonType>
 juce::Image paintButtonState (ButtonType& button, bool highlighted, bool down, float scale = 1.0f)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (button.getWidth()) * scale),
-                       juce::roundToInt (static_cast<float> (button.getHeight()) * scale), true, juce::SoftwareImageType());
+                       juce::roundToInt (static_cast<float> (button.getHeight()) * scale), true,
+                       juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     button.paintButton (g, highlighted, down);
@@ -36,7 +38,8 @@ inline double meanChannel (const juce::Image& image, int channel)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
-            const auto v = channel == 0 ? c.getRed() : (channel == 1 ? c.getGreen() : (channel == 2 ? c.getBlue() : c.getAlpha()));
+            const auto v =
+                channel == 0 ? c.getRed() : (channel == 1 ? c.getGreen() : (channel == 2 ? c.getBlue() : c.getAlpha()));
             sum += static_cast<double> (v) * (channel == 3 ? 1.0 : c.getFloatAlpha());
         }
     return sum / static_cast<double> (image.getWidth() * image.getHeight());

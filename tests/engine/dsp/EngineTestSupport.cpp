@@ -28,7 +28,8 @@ juce::AudioBuffer<float> makeSine (int channels, int samples, double hz, double 
     juce::AudioBuffer<float> buffer (channels, samples);
     for (int c = 0; c < channels; ++c)
         for (int n = 0; n < samples; ++n)
-            buffer.setSample (c, n, amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * n / rateHz)));
+            buffer.setSample (
+                c, n, amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * n / rateHz)));
     return buffer;
 }
 

@@ -66,12 +66,12 @@ TEST (LoudnessFollower, MovesFastWhenFarAndSlowWhenNear)
         const double change = follower.getGainDb() - previousDb;
         if (previousDistance > 6.5 && distance > 6.5)
         {
-            EXPECT_NEAR (change, 0.4, 1e-6) << "at " << n / rate << " s";   // 4 dB/s
+            EXPECT_NEAR (change, 0.4, 1e-6) << "at " << n / rate << " s"; // 4 dB/s
             ++fastIntervals;
         }
         else if (previousDistance > 0.3 && previousDistance < 5.5 && distance > 0.3 && distance < 5.5)
         {
-            EXPECT_NEAR (change, 0.125, 1e-6) << "at " << n / rate << " s";   // 1.25 dB/s
+            EXPECT_NEAR (change, 0.125, 1e-6) << "at " << n / rate << " s"; // 1.25 dB/s
             ++slowIntervals;
         }
         previousDb = follower.getGainDb();

@@ -30,7 +30,7 @@ void noteAllocation() noexcept
 // instead. Their interceptors also leave glibc's versioned mutex entry points unusable from here, so locks go
 // uncounted.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
-                                                           void (*) (const volatile void*));
+                                                          void (*) (const volatile void*));
 
 namespace
 {
@@ -41,24 +41,24 @@ void onRelease (const volatile void*) {}
 #else
 extern "C" int prumaRealMutexLock (pthread_mutex_t*);
 extern "C" int prumaRealMutexTrylock (pthread_mutex_t*);
-__asm__ (".symver prumaRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__ (".symver prumaRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__(".symver prumaRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver prumaRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
 
 extern "C"
 {
-int pthread_mutex_lock (pthread_mutex_t* m)
-{
-    if (armed)
-        ++lockCount;
-    return prumaRealMutexLock (m);
-}
+    int pthread_mutex_lock (pthread_mutex_t* m)
+    {
+        if (armed)
+            ++lockCount;
+        return prumaRealMutexLock (m);
+    }
 
-int pthread_mutex_trylock (pthread_mutex_t* m)
-{
-    if (armed)
-        ++lockCount;
-    return prumaRealMutexTrylock (m);
-}
+    int pthread_mutex_trylock (pthread_mutex_t* m)
+    {
+        if (armed)
+            ++lockCount;
+        return prumaRealMutexTrylock (m);
+    }
 }
 
 namespace
@@ -83,26 +83,25 @@ void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 
 extern "C"
 {
-void* malloc (size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p) { __libc_free (p); }
-
+    void free (void* p) { __libc_free (p); }
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }

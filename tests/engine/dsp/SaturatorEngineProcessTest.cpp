@@ -21,7 +21,7 @@ struct IdentityCase
 {
     const char* name;
     Engine::Parameters parameters;
-    float expectedGain;   // output = input delayed by the latency, times this
+    float expectedGain; // output = input delayed by the latency, times this
     friend void PrintTo (const IdentityCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -32,7 +32,9 @@ Engine::Parameters with (std::function<void (Engine::Parameters&)> change)
     return p;
 }
 
-class IdentityCases : public ::testing::TestWithParam<std::tuple<IdentityCase, double>> {};
+class IdentityCases : public ::testing::TestWithParam<std::tuple<IdentityCase, double>>
+{
+};
 
 TEST_P (IdentityCases, OutputIsTheDelayedInputFromTheFirstSample)
 {
@@ -88,7 +90,9 @@ double tiltResponseDb (double toneDb, double hz, double rateHz)
     return toDb (std::abs (g + (1.0 / g - g) * lowPass));
 }
 
-class ToneCases : public ::testing::TestWithParam<ToneCase> {};
+class ToneCases : public ::testing::TestWithParam<ToneCase>
+{
+};
 
 TEST_P (ToneCases, TiltsAroundTheCorner)
 {
@@ -138,7 +142,8 @@ TEST (EngineProcess, ChunkingIsInvisibleWithASteadyTone)
     const int maxBlock = 64;
     const auto input = makeNoise (2, 8 * (3 * maxBlock + 5), 0.7f, 5);
 
-    const auto run = [&] (const std::vector<int>& blocks) {
+    const auto run = [&] (const std::vector<int>& blocks)
+    {
         Engine engine;
         prepareEngine (engine, start, 48000.0, maxBlock);
         auto buffer = input;
@@ -195,7 +200,9 @@ Engine::Parameters movingSettings (double seconds)
     return p;
 }
 
-class MonoStereoCases : public ::testing::TestWithParam<double> {};
+class MonoStereoCases : public ::testing::TestWithParam<double>
+{
+};
 
 // The stereo path runs both channels side by side; each of its lanes must be the mono path exactly.
 TEST_P (MonoStereoCases, EachStereoChannelEqualsTheMonoPathUnderMovingSettings)
@@ -430,7 +437,9 @@ struct BadParameterCase
     friend void PrintTo (const BadParameterCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BadParameterCases : public ::testing::TestWithParam<BadParameterCase> {};
+class BadParameterCases : public ::testing::TestWithParam<BadParameterCase>
+{
+};
 
 TEST_P (BadParameterCases, NonFiniteValueKeepsThePreviousSetting)
 {
@@ -497,8 +506,8 @@ TEST (EngineMeters, InputPeakIsTheAlignedDryPeakOfTheBuffer)
     prepareEngine (engine, p, 48000.0, 64);
     juce::AudioBuffer<float> buffer (2, 300);
     buffer.clear();
-    buffer.setSample (1, 60, -0.75f);   // comes out in a later chunk than it entered
-    buffer.setSample (0, 297, 0.9f);    // still inside the dry delay at the end of the buffer
+    buffer.setSample (1, 60, -0.75f); // comes out in a later chunk than it entered
+    buffer.setSample (0, 297, 0.9f);  // still inside the dry delay at the end of the buffer
     engine.process (buffer);
     EXPECT_EQ (engine.getInputPeak(), 0.75f);
     EXPECT_EQ (engine.getHeat(), 0.0f);

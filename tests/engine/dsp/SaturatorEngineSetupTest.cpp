@@ -26,7 +26,9 @@ struct RateCase
     friend void PrintTo (const RateCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RateCases : public ::testing::TestWithParam<RateCase> {};
+class RateCases : public ::testing::TestWithParam<RateCase>
+{
+};
 
 TEST_P (RateCases, PicksFactorLatencyAndBlock)
 {
@@ -99,7 +101,9 @@ struct AlignmentCase
     friend void PrintTo (const AlignmentCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class AlignmentCases : public ::testing::TestWithParam<AlignmentCase> {};
+class AlignmentCases : public ::testing::TestWithParam<AlignmentCase>
+{
+};
 
 TEST_P (AlignmentCases, DryDelayIsCeilPlusOneAndWetTakesTheRest)
 {
@@ -193,7 +197,7 @@ TEST (EngineSetup, FollowerKeepsItsLevelAcrossSameRateReprepareOnly)
     auto loud = makeSine (2, 48000 * 3, 1000.0, 48000.0, 0.9f);
     processInBlocks (engine, loud, p, { 512 });
     const double moved = engine.getFollower().getGain();
-    ASSERT_LT (moved, 0.8);   // a loud input is turned down before the shaper
+    ASSERT_LT (moved, 0.8); // a loud input is turned down before the shaper
 
     engine.prepare (48000.0, 128);
     EXPECT_EQ (engine.getFollower().getGain(), moved);

@@ -17,8 +17,8 @@ using pruma::dsp::ShaperRecord;
 struct PairCase
 {
     int factor;
-    int count;         // base samples per call; below the look-ahead too
-    double driveFrom;  // drive ramps linearly over the whole run
+    int count;        // base samples per call; below the look-ahead too
+    double driveFrom; // drive ramps linearly over the whole run
     double driveTo;
 };
 
@@ -111,12 +111,9 @@ TEST_P (ShaperPairCases, EqualsTwoChannelsBitForBit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Layouts, ShaperPairCases, ::testing::Values (
-    PairCase { 4, 128, 0.5, 0.5 },
-    PairCase { 4, 1, 0.0, 1.0 },
-    PairCase { 4, 37, 1.0, 0.0 },
-    PairCase { 2, 3, 0.2, 0.9 },
-    PairCase { 2, 128, 0.9, 0.9 },
-    PairCase { 1, 5, 0.0, 1.0 },
-    PairCase { 1, 128, 0.7, 0.7 }));
+INSTANTIATE_TEST_SUITE_P (Layouts, ShaperPairCases,
+                          ::testing::Values (PairCase { 4, 128, 0.5, 0.5 }, PairCase { 4, 1, 0.0, 1.0 },
+                                             PairCase { 4, 37, 1.0, 0.0 }, PairCase { 2, 3, 0.2, 0.9 },
+                                             PairCase { 2, 128, 0.9, 0.9 }, PairCase { 1, 5, 0.0, 1.0 },
+                                             PairCase { 1, 128, 0.7, 0.7 }));
 } // namespace

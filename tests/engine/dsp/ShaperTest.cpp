@@ -50,7 +50,9 @@ struct MakeupCase
     friend void PrintTo (const MakeupCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MakeupCases : public ::testing::TestWithParam<MakeupCase> {};
+class MakeupCases : public ::testing::TestWithParam<MakeupCase>
+{
+};
 
 TEST_P (MakeupCases, InterpolatesTheTable)
 {
@@ -184,8 +186,9 @@ TEST (Shaper, Factor4KeepsAliasesOfA15kSineLow)
     const auto* x = buffer.getReadPointer (0, 48000);
     for (int n = 0; n < size; ++n)
     {
-        const double phase = juce::MathConstants<double>::twoPi * n / size;   // Blackman-Harris window
-        const double w = 0.35875 - 0.48829 * std::cos (phase) + 0.14128 * std::cos (2 * phase) - 0.01168 * std::cos (3 * phase);
+        const double phase = juce::MathConstants<double>::twoPi * n / size; // Blackman-Harris window
+        const double w =
+            0.35875 - 0.48829 * std::cos (phase) + 0.14128 * std::cos (2 * phase) - 0.01168 * std::cos (3 * phase);
         spectrum[static_cast<size_t> (n)] = static_cast<float> (w * x[n]);
     }
     juce::dsp::FFT fft (order);
@@ -195,7 +198,8 @@ TEST (Shaper, Factor4KeepsAliasesOfA15kSineLow)
     double tonePower = 0.0, otherPower = 0.0;
     for (int bin = 8; bin <= size / 2; ++bin)
     {
-        const double power = static_cast<double> (spectrum[static_cast<size_t> (bin)]) * spectrum[static_cast<size_t> (bin)];
+        const double power =
+            static_cast<double> (spectrum[static_cast<size_t> (bin)]) * spectrum[static_cast<size_t> (bin)];
         (std::abs (bin - toneBin) <= 8 ? tonePower : otherPower) += power;
     }
     const double aliasDb = 10.0 * std::log10 (otherPower / tonePower);

@@ -21,7 +21,8 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 bool samePreset (const PresetData& a, const PresetData& b)
 {
-    if (a.product != b.product || a.name != b.name || a.params.size() != b.params.size() || a.extras.size() != b.extras.size())
+    if (a.product != b.product || a.name != b.name || a.params.size() != b.params.size()
+        || a.extras.size() != b.extras.size())
         return false;
     for (std::size_t i = 0; i < a.params.size(); ++i)
         if (a.params[i].id != b.params[i].id || ! sameBits (a.params[i].value, b.params[i].value))
@@ -38,14 +39,18 @@ std::string checkReaders (const std::string& text)
     parsed.name = "stale";
     const auto status = parsePresetText (text, "Prm1", parsed);
     if (! status.isOk())
-        return ! isEmpty (parsed) ? "refused input left output" : status.message.empty() ? "refusal without message" : "";
+        return ! isEmpty (parsed)       ? "refused input left output"
+               : status.message.empty() ? "refusal without message"
+                                        : "";
 
     std::string written;
     const auto writeStatus = writePresetText (parsed, written);
     if (! writeStatus.isOk())
     {
         // A file near 1 MiB may fit the reader's limit but not the writer's 32-byte reserve.
-        return writeStatus.code == 7 && text.size() > 1048544 ? "" : "accepted preset does not write back: " + writeStatus.message;
+        return writeStatus.code == 7 && text.size() > 1048544
+                   ? ""
+                   : "accepted preset does not write back: " + writeStatus.message;
     }
 
     PresetData again;

@@ -64,7 +64,9 @@ protected:
             folder.deleteFile();
         folder.deleteRecursively();
         // JUCE leaves its lock files behind; each run's sandbox makes a new name, so clear ours.
-        plexa4::ui::detail::ProcessLock (SharedSettingsFile::processLockNameFor (settingsFile())).getLockFile().deleteRecursively();
+        plexa4::ui::detail::ProcessLock (SharedSettingsFile::processLockNameFor (settingsFile()))
+            .getLockFile()
+            .deleteRecursively();
     }
 };
 } // namespace
@@ -117,12 +119,14 @@ TEST_F (SharedSettingsTest, EditorAndControllerKeysAreRefusedOffTheMessageThread
     mixed.set ("editor.Pruma.width", 800);
 
     bool mixedFromWorker = true, controllerFromWorker = true, updatesFromWorker = false, reloadFromWorker = true;
-    std::thread worker ([&] {
-        mixedFromWorker = settings.setValues (mixed);
-        controllerFromWorker = settings.setValue ("controller.Pruma.default", "cc 7");
-        updatesFromWorker = settings.setValue ("updates.Pruma.latest", "1.2.0");
-        reloadFromWorker = settings.reload();
-    });
+    std::thread worker (
+        [&]
+        {
+            mixedFromWorker = settings.setValues (mixed);
+            controllerFromWorker = settings.setValue ("controller.Pruma.default", "cc 7");
+            updatesFromWorker = settings.setValue ("updates.Pruma.latest", "1.2.0");
+            reloadFromWorker = settings.reload();
+        });
     worker.join();
 
     EXPECT_FALSE (mixedFromWorker);
@@ -313,9 +317,9 @@ TEST_F (SharedSettingsTest, ReadOnlyFolderIsReportedAsFailure)
     ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
     ::chmod (folder.getChildFile ("TarnelUI.settings").getFullPathName().toRawUTF8(), 0644);
 
-    const auto output = runChild ({ "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                    PLEXA4_SETTINGS_CHILD, "--home", home.getFullPathName(),
-                                    "set", "showTooltips", "0" });
+    const auto output =
+        runChild ({ "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PLEXA4_SETTINGS_CHILD,
+                    "--home", home.getFullPathName(), "set", "showTooltips", "0" });
     EXPECT_EQ (output.trim(), "ok=0 before=1 after=1");
     EXPECT_TRUE (folder.getChildFile ("TarnelUI.settings").loadFileAsString().contains ("val=\"1\""));
     plexa4::ui::detail::ProcessLock (SharedSettingsFile::processLockNameFor (folder.getChildFile ("TarnelUI.settings")))
