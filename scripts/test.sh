@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the folder rules and the format of changed lines, builds everything and
+# Installs what is missing, checks the folder rules and the format of every file, builds everything and
 # runs every test: a Release build, then the same tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Window tests run on a virtual display.
 set -euo pipefail
