@@ -1,4 +1,5 @@
 #include "UikitTestSupport.h"
+#include "support/FakeMouse.h"
 #include "uikit/FeelSlider.h"
 
 #include <gtest/gtest.h>
@@ -33,27 +34,11 @@ SliderFeel toneFeel()
 struct Mouse
 {
     juce::Component& target;
-    juce::int64 timeMs = 1000000;
     juce::Point<float> downAt;
 
     juce::MouseEvent event (juce::Point<float> at, int mods, int clicks = 1)
     {
-        const juce::Time t (++timeMs);
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 at,
-                 juce::ModifierKeys (mods),
-                 juce::MouseInputSource::defaultPressure,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 &target,
-                 &target,
-                 t,
-                 downAt,
-                 t,
-                 clicks,
-                 at != downAt };
+        return pruma::test::fakeMouseEvent (target, at, juce::ModifierKeys (mods), clicks, downAt);
     }
     void down (juce::Point<float> at, int mods)
     {
