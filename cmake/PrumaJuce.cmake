@@ -10,12 +10,57 @@ set(PRUMA_JUCE_GUI_MODULES
     juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_devices juce_audio_processors juce_audio_utils)
 
+# Fixes to JUCE 7.0.5 itself, made on a copy of the module in the build tree so the installed one stays as
+# it is. Each replaces one exact passage; when a JUCE update no longer has it, configuring stops here.
+#   juce_core: ChildProcess closes its pipe twice once its output was read (fclose, then close on the same
+#     number). In between, another thread may have been given that number, and loses its descriptor: seen
+#     as a process killed by SIGPIPE when it was the read end of someone's pipe. JUCE runs gsettings this way
+#     when it first opens the display, so every editor start was exposed.
+set(PRUMA_JUCE_PATCHED_MODULES juce_core)
+set(PRUMA_JUCE_PATCHED_ROOT "${PROJECT_BINARY_DIR}/juce-patched")
+
+function(pruma_patch_juce_module module file old new)
+    get_target_property(modulePath juce::${module} INTERFACE_JUCE_MODULE_PATH)
+    set(copy "${PRUMA_JUCE_PATCHED_ROOT}/${module}")
+    # Unchanged files keep their time stamps, so a new configure does not rebuild the module.
+    file(COPY "${modulePath}/${module}" DESTINATION "${PRUMA_JUCE_PATCHED_ROOT}" PATTERN "${file}" EXCLUDE)
+    file(READ "${modulePath}/${module}/${file}" text)
+    string(FIND "${text}" "${old}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${module}/${file} no longer holds the passage our fix replaces: "
+                            "check whether this JUCE still needs it")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+    file(WRITE "${copy}/${file}.new" "${text}")
+    file(COPY_FILE "${copy}/${file}.new" "${copy}/${file}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${copy}/${file}.new")
+endfunction()
+
+pruma_patch_juce_module(juce_core native/juce_posix_SharedCode.h
+"        if (readHandle != nullptr)
+            fclose (readHandle);
+
+        if (pipeHandle != 0)
+            close (pipeHandle);"
+"        // fclose has closed pipeHandle already.
+        if (readHandle != nullptr)
+            fclose (readHandle);
+        else if (pipeHandle != 0)
+            close (pipeHandle);")
+
 # pruma_compile_juce_modules(<target> <modules...>)
 # Compiles the modules' own sources into target, with their definitions, include paths and system
 # libraries, but not the sources of the modules they depend on: those are compiled in their own library.
 function(pruma_compile_juce_modules target)
     foreach(module IN LISTS ARGN)
         get_target_property(sources juce::${module} INTERFACE_SOURCES)
+        if(module IN_LIST PRUMA_JUCE_PATCHED_MODULES)
+            get_target_property(modulePath juce::${module} INTERFACE_JUCE_MODULE_PATH)
+            list(TRANSFORM sources REPLACE "${modulePath}/${module}/" "${PRUMA_JUCE_PATCHED_ROOT}/${module}/")
+            if(NOT sources MATCHES "${PRUMA_JUCE_PATCHED_ROOT}")
+                message(FATAL_ERROR "${module}'s sources are no longer under ${modulePath}: its fixes would be lost")
+            endif()
+        endif()
         get_target_property(definitions juce::${module} INTERFACE_COMPILE_DEFINITIONS)
         get_target_property(includes juce::${module} INTERFACE_INCLUDE_DIRECTORIES)
         get_target_property(libraries juce::${module} INTERFACE_LINK_LIBRARIES)
