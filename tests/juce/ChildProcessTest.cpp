@@ -59,7 +59,6 @@ TEST_P (ChildProcessPipe, IsClosedOnceAndNotLeft)
     EXPECT_EQ (openDescriptors(), openBefore) << "the pipe was left open";
 }
 
-INSTANTIATE_TEST_SUITE_P (Output, ChildProcessPipe,
-                          ::testing::Values (Run { "read", true }, Run { "notRead", false }),
+INSTANTIATE_TEST_SUITE_P (Output, ChildProcessPipe, ::testing::Values (Run { "read", true }, Run { "notRead", false }),
                           [] (const auto& run) { return std::string (run.param.name); });
 } // namespace
