@@ -11,12 +11,13 @@ set(PRUMA_JUCE_GUI_MODULES
     juce_audio_devices juce_audio_processors juce_audio_utils)
 
 # Fixes to JUCE 7.0.5 itself, made on a copy of the module in the build tree so the installed one stays as
-# it is. Each replaces one exact passage; when a JUCE update no longer has it, configuring stops here.
+# it is. Each replaces one exact passage, one per module; when a JUCE update no longer has it, configuring
+# stops here.
 #   juce_core: ChildProcess closes its pipe twice once its output was read (fclose, then close on the same
 #     number). In between, another thread may have been given that number, and loses its descriptor: seen
 #     as a process killed by SIGPIPE when it was the read end of someone's pipe. JUCE runs gsettings this way
 #     when it first opens the display, so every editor start was exposed.
-set(PRUMA_JUCE_PATCHED_MODULES juce_core)
+set(PRUMA_JUCE_PATCHED_MODULES)
 set(PRUMA_JUCE_PATCHED_ROOT "${PROJECT_BINARY_DIR}/juce-patched")
 
 function(pruma_patch_juce_module module file old new)
@@ -34,6 +35,7 @@ function(pruma_patch_juce_module module file old new)
     file(WRITE "${copy}/${file}.new" "${text}")
     file(COPY_FILE "${copy}/${file}.new" "${copy}/${file}" ONLY_IF_DIFFERENT)
     file(REMOVE "${copy}/${file}.new")
+    set(PRUMA_JUCE_PATCHED_MODULES ${PRUMA_JUCE_PATCHED_MODULES} ${module} PARENT_SCOPE)
 endfunction()
 
 pruma_patch_juce_module(juce_core native/juce_posix_SharedCode.h
@@ -56,8 +58,9 @@ function(pruma_compile_juce_modules target)
         get_target_property(sources juce::${module} INTERFACE_SOURCES)
         if(module IN_LIST PRUMA_JUCE_PATCHED_MODULES)
             get_target_property(modulePath juce::${module} INTERFACE_JUCE_MODULE_PATH)
-            list(TRANSFORM sources REPLACE "${modulePath}/${module}/" "${PRUMA_JUCE_PATCHED_ROOT}/${module}/")
-            if(NOT sources MATCHES "${PRUMA_JUCE_PATCHED_ROOT}")
+            string(REPLACE "${modulePath}/${module}/" "${PRUMA_JUCE_PATCHED_ROOT}/${module}/" sources "${sources}")
+            string(FIND "${sources}" "${PRUMA_JUCE_PATCHED_ROOT}/" at)
+            if(at EQUAL -1)
                 message(FATAL_ERROR "${module}'s sources are no longer under ${modulePath}: its fixes would be lost")
             endif()
         endif()
